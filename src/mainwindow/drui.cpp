@@ -1,0 +1,174 @@
+#include "mainwindow/drui.h"
+
+#include "mainwindow/styles.h"
+#include "platform/platform.h"
+#include "ui/textcatalogue.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+DRUI::DRUI(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("DRUIClass"));
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(central);
+    central->setStyleSheet(QLatin1String(styles::kCentralBackground));
+
+    setWindowTitle(CTextCatalogue::Instance().GetText("MainWnd/ProTitle"));
+    resize(1000, 680);
+    setAcceptDrops(true);
+    setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
+
+    m_pRefreshTimer = new QTimer(this);
+}
+
+DRUI::~DRUI() = default;
+
+void DRUI::InitWindow()
+{
+    delete m_pPageStack;
+    m_pPageStack = new QStackedLayout;
+    delete m_pOuterStack;
+    m_pOuterStack = new QStackedLayout;
+
+    BuildUi();
+
+    m_pOuterStack->addWidget(m_pContentRoot);
+    m_pOuterStack->setCurrentWidget(m_pContentRoot);
+    m_pOuterStack->setContentsMargins(0, 0, 0, 0);
+    if (!m_pTopLayout) {
+        m_pTopLayout = new QVBoxLayout(centralWidget());
+        m_pTopLayout->setSpacing(0);
+        m_pTopLayout->setContentsMargins(0, 0, 0, 0);
+    }
+    m_pTopLayout->addLayout(m_pOuterStack);
+
+    PrepareApplicationDataFolder();
+    raise();
+}
+
+void DRUI::PrepareApplicationDataFolder()
+{
+    m_strAppDataPath = platform::ApplicationDataFolder();
+    if (!platform::FolderExists(m_strAppDataPath))
+        platform::CreateFolderPath(m_strAppDataPath);
+    // An existing copy is never replaced: the user may have put another
+    // ffmpeg build there on purpose.
+    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/tool");
+    const QString destination = m_strAppDataPath + QStringLiteral("/tool.exe");
+    if (!QFile::exists(destination))
+        platform::CopyFileKeepingMode(source, destination);
+}
+
+QWidget *DRUI::VideoSurface() const
+{
+    return m_pVideoSurface;
+}
+
+int DRUI::CurrentPage() const
+{
+    return m_pPageStack ? m_pPageStack->currentIndex() : -1;
+}
+
+bool DRUI::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pVideoSurface && event->type() == QEvent::MouseButtonDblClick)
+        FullScreenBtn();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void DRUI::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QMainWindow::mousePressEvent(event);
+}
+
+void DRUI::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    if (m_bFullScreen) {
+        SetControlsVisible(true);
+        showNormal();
+        m_bFullScreen = false;
+    }
+}
+
+void DRUI::paintEvent(QPaintEvent *event)
+{
+    if (CurrentPage() == VideoPage && m_pNowPlaying) {
+        const QString name = m_nSourceKind == 2 ? m_pDiscTitle->text()
+                                                : QFileInfo(m_strCurrentPath).fileName();
+        const QString text = QStringLiteral("    ") + name;
+        if (m_pNowPlaying->text() != text)
+            m_pNowPlaying->setText(text);
+    }
+    QMainWindow::paintEvent(event);
+}
+
+void DRUI::resizeEvent(QResizeEvent *event)
+{
+    if (centralWidget())
+        centralWidget()->resize(size());
+    QMainWindow::resizeEvent(event);
+}
+
+void DRUI::closeEvent(QCloseEvent *)
+{
+    QCoreApplication::quit();
+}
+
+void DRUI::btnMinSlot()
+{
+    showMinimized();
+}
+
+void DRUI::SetControlsVisible(bool visible)
+{
+    m_pMenuStrip->setVisible(visible);
+    m_pControlBar->setVisible(visible);
+}
+
+void DRUI::FullScreenBtn()
+{
+    if (!m_pMPlayerProcess || m_bStopped)
+        return;
+    if (m_bFullScreen) {
+        SetControlsVisible(true);
+        showNormal();
+    } else {
+        SetControlsVisible(false);
+        m_pPlayListTable->hide();
+        showFullScreen();
+    }
+    m_bFullScreen = !m_bFullScreen;
+}
+
+// Filled by the engine and play-list work; the buttons are already wired.
+void DRUI::PlayPre() {}
+void DRUI::PlayNext() {}
+void DRUI::btnOpenFile() {}
+void DRUI::btnLoadBDPath() {}
+void DRUI::VideoPlay() {}
+void DRUI::StopBtn() {}
+void DRUI::VolumeBtn() {}
+void DRUI::SliderSeek(int) {}
+void DRUI::SliderPress() {}
+void DRUI::SliderRelease() {}
+void DRUI::VolumeSliderSeek(int) {}

@@ -1,0 +1,275 @@
+// The real program started as a user would start it, on the private X
+// server of with-xvfb.sh: single instance, restoring the first window,
+// the application-data folder, the probe copy, the log, and bad input.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Velmora BluRay Player");
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(5000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Top-level windows managed by the window manager that belong to `pid`.
+QStringList windowsOf(qint64 pid)
+{
+    const QString list = run("xprop", {"-root", "_NET_CLIENT_LIST"});
+    QStringList ids;
+    for (QString id : list.section('#', 1).split(',', Qt::SkipEmptyParts)) {
+        id = id.trimmed();
+        if (run("xprop", {"-id", id, "_NET_WM_PID"}).endsWith(" = " + QString::number(pid)))
+            ids << id;
+    }
+    return ids;
+}
+
+QString windowName(const QString &id)
+{
+    return run("xdotool", {"getwindowname", id});
+}
+
+bool isHidden(const QString &id)
+{
+    return run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_HIDDEN");
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A copy of the program with its files, which a test may change freely.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    QString path() const { return dir.path(); }
+    QString executable() const { return dir.filePath("velmora-bluray-player"); }
+
+    ProgramFolder()
+    {
+        const QDir built(QCoreApplication::applicationDirPath());
+        QDir().mkpath(dir.filePath("Languages"));
+        for (const char *name : {"velmora-bluray-player", "config.ini", "tool"})
+            QFile::copy(built.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name)));
+        for (const QString &name : QDir(built.filePath("Languages")).entryList({"*.ini"}))
+            QFile::copy(built.filePath("Languages/" + name), dir.filePath("Languages/" + name));
+    }
+};
+
+struct Instance {
+    QProcess process;
+    QString window; // X window id of its main window, once shown
+
+    explicit Instance(const ProgramFolder &program, const QStringList &extraEnv = {},
+                      const QString &workingFolder = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &pair : extraEnv)
+            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(workingFolder.isEmpty() ? program.path() : workingFolder);
+        process.setProgram(program.executable());
+        process.start();
+    }
+    ~Instance()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    bool waitForWindow()
+    {
+        if (!process.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && process.state() == QProcess::Running) {
+            const QStringList ids = windowsOf(process.processId());
+            if (!ids.isEmpty()) {
+                window = ids.first();
+                return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+};
+
+QString sandbox()
+{
+    return qEnvironmentVariable("VELMORA_E2E_SANDBOX");
+}
+
+QString appDataFolder()
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + "/Velmora BluRay Player/";
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!sandbox().isEmpty(), "run through with-xvfb.sh");
+        QVERIFY(run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"));
+    }
+
+    void secondStartRestoresTheMinimisedFirstWindow()
+    {
+        ProgramFolder program;
+        Instance first(program);
+        QVERIFY(first.waitForWindow());
+        QCOMPARE(windowName(first.window), kTitle);
+        run("xdotool", {"windowminimize", first.window});
+        QTRY_VERIFY(isHidden(first.window));
+
+        QElapsedTimer timer;
+        timer.start();
+        Instance second(program);
+        QVERIFY(second.process.waitForFinished(2000));
+        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 0);
+        QTRY_VERIFY(!isHidden(first.window));
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+
+    void firstWindowWithAnotherTitleStaysAsItWas()
+    {
+        ProgramFolder program;
+        // Same program, German catalogue: the window has another title.
+        writeFile(program.path() + "/config.ini", "[DefaultLanguage]\nDefault=German\n");
+        Instance first(program);
+        QVERIFY(first.waitForWindow());
+        QVERIFY(windowName(first.window) != kTitle);
+        run("xdotool", {"windowminimize", first.window});
+        QTRY_VERIFY(isHidden(first.window));
+
+        Instance second(program);
+        QVERIFY(second.process.waitForFinished(2000));
+        QCOMPARE(second.process.exitCode(), 0);
+        // The second start found no window of that title, so it sent nothing.
+        QVERIFY(isHidden(first.window));
+    }
+
+    void killedFirstInstanceFreesTheLockAtOnce()
+    {
+        ProgramFolder program;
+        {
+            Instance first(program);
+            QVERIFY(first.waitForWindow());
+            ::kill(pid_t(first.process.processId()), SIGKILL);
+            QVERIFY(first.process.waitForFinished(3000));
+        }
+        Instance next(program);
+        QVERIFY(next.waitForWindow());
+        QCOMPARE(next.process.state(), QProcess::Running);
+    }
+
+    void startupPreparesApplicationData()
+    {
+        ProgramFolder program;
+        const QString data = sandbox() + "/fresh/deep/data";
+        QTemporaryDir work;
+        writeFile(work.filePath("Log.txt"), "Debug: earlier run\n");
+        Instance app(program,
+                     {"XDG_DATA_HOME=" + data, "QT_LOGGING_RULES=*.debug=true"}, work.path());
+        QVERIFY(app.waitForWindow());
+        const QString tool = data + "/Velmora BluRay Player/tool.exe";
+        QVERIFY(QFile::exists(tool));
+        QVERIFY(QFileInfo(tool).permissions() & QFile::ExeOwner);
+        QCOMPARE(readFile(tool), readFile(program.path() + "/tool"));
+
+        // Qt's debug messages are appended to the working folder's Log.txt
+        // (a message may span several lines; the filter itself is unit-tested).
+        const QByteArray log = readFile(work.filePath("Log.txt"));
+        QVERIFY(log.startsWith("Debug: earlier run\nDebug: "));
+        QVERIFY(log.endsWith('\n'));
+        QVERIFY(log.count("\nDebug: ") > 10);
+        QVERIFY(!QFile::exists(program.path() + "/Log.txt"));
+    }
+
+    void existingToolCopyIsLeftAlone()
+    {
+        ProgramFolder program;
+        QDir().mkpath(appDataFolder());
+        const QString tool = appDataFolder() + "tool.exe";
+        QFile::remove(tool);
+        writeFile(tool, "#!/bin/sh\n# the user's own probe\n");
+        Instance app(program);
+        QVERIFY(app.waitForWindow());
+        QCOMPARE(readFile(tool), QByteArray("#!/bin/sh\n# the user's own probe\n"));
+        QFile::remove(tool);
+    }
+
+    void badSurroundingsStillShowTheWindow_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("no config.ini") << "config";
+        QTest::newRow("no language files") << "languages";
+        QTest::newRow("garbage language file") << "garbage";
+        QTest::newRow("no tool") << "tool";
+        QTest::newRow("data folder cannot be made") << "data";
+    }
+    void badSurroundingsStillShowTheWindow()
+    {
+        QFETCH(QString, damage);
+        ProgramFolder program;
+        const QString data = sandbox() + "/bad-" + QTest::currentDataTag();
+        QStringList env{"XDG_DATA_HOME=" + data};
+        const QString blocker = sandbox() + "/not-a-folder";
+        if (damage == "config")
+            QFile::remove(program.path() + "/config.ini");
+        if (damage == "languages")
+            QDir(program.path() + "/Languages").removeRecursively();
+        if (damage == "garbage") {
+            QByteArray junk(1 << 20, 'x');
+            for (int i = 0; i < junk.size(); i += 97)
+                junk[i] = char(i * 31);
+            writeFile(program.path() + "/Languages/English.ini", junk);
+        }
+        if (damage == "tool")
+            QFile::remove(program.path() + "/tool");
+        if (damage == "data") {
+            writeFile(blocker, "a file where a folder should be");
+            env = QStringList{"XDG_DATA_HOME=" + blocker + "/data"};
+        }
+        Instance app(program, env);
+        QVERIFY(app.waitForWindow());
+        QCOMPARE(app.process.state(), QProcess::Running);
+        if (damage == "tool") {
+            QVERIFY(QFileInfo(data + "/Velmora BluRay Player").isDir());
+            QVERIFY(!QFile::exists(data + "/Velmora BluRay Player/tool.exe"));
+        }
+        if (damage == "data")
+            QCOMPARE(readFile(blocker), QByteArray("a file where a folder should be"));
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "startuptest.moc"
