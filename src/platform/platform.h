@@ -21,8 +21,10 @@ QString DocumentsFolder();
 bool CreateFolderPath(const QString &path);
 bool FolderExists(const QString &path);
 
-// Copies a file and keeps its permission bits (the probe launcher must stay
-// executable). Does nothing and returns false when the destination exists.
+// Copies a file and keeps its permission bits, rwx for owner, group and
+// others, whatever the umask (the probe launcher must stay executable).
+// Does nothing and returns false when the destination exists; a failed copy
+// leaves no destination behind.
 bool CopyFileKeepingMode(const QString &from, const QString &to);
 
 // ---- single instance -----------------------------------------------------
@@ -58,12 +60,14 @@ QStringList KeepAwake();
 // The locale's character set (LC_ALL, LC_CTYPE or LANG from the
 // environment, nl_langinfo CODESET), as iconv names it, read once. Under the
 // C/POSIX locale this is "UTF-8", the choice Qt makes for file names too.
-// The process locale itself is left alone.
+// The first call sets the process's LC_CTYPE from the environment, as
+// QCoreApplication already does.
 QByteArray LocaleCodeset();
 // Converts between the locale's 8-bit character set and UTF-16. Bytes that
 // are not valid in the character set become U+FFFD; characters it lacks
 // become '?'. Each bad byte gives one U+FFFD; each missing character (a
-// surrogate pair counts as one) gives one '?'. Never fails visibly.
+// surrogate pair counts as one; an unpaired surrogate is one too) gives one
+// '?'. Never fails visibly.
 QString LocalToWide(const QByteArray &text);
 QByteArray WideToLocal(const QString &text);
 
@@ -72,10 +76,10 @@ struct DirEntry {
     QString name;       // file name only
     bool isDirectory = false;
 };
-// Lists a folder (without "." and "..") with names ordered as NTFS hands them
-// back: by their upper-cased names (QString::toUpper, compared by UTF-16
-// code unit), equal upper-cased names by their original names. isDirectory
-// follows symbolic links. Entries whose full path, in the bytes handed to the
+// Lists a folder (hidden entries included, "." and ".." not) with names
+// ordered as NTFS hands them back: by their upper-cased names
+// (QString::toUpper, compared by UTF-16 code unit), equal upper-cased names
+// by their original names. isDirectory follows symbolic links. Entries whose full path, in the bytes handed to the
 // kernel, does not fit in PATH_MAX with its terminator are skipped.
 // Empty for a missing or unreadable folder.
 QVector<DirEntry> ListFolder(const QString &folder);

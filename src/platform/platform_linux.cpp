@@ -500,15 +500,13 @@ namespace {
 
 QByteArray detectCodeset()
 {
-    // A private locale object reads LC_ALL / LC_CTYPE / LANG exactly as
-    // setlocale(LC_CTYPE, "") would, without changing the process locale
-    // under other threads.
+    // QCoreApplication has already done this for every category; repeating
+    // it for LC_CTYPE makes the answer right without one too. (newlocale()
+    // would leave the process alone, but glibc 2.36 leaks its LOCPATH list.)
+    ::setlocale(LC_CTYPE, "");
     QByteArray name;
-    if (locale_t loc = ::newlocale(LC_CTYPE_MASK, "", locale_t(nullptr))) {
-        if (const char *codeset = ::nl_langinfo_l(CODESET, loc))
-            name = codeset;
-        ::freelocale(loc);
-    }
+    if (const char *codeset = ::nl_langinfo(CODESET))
+        name = codeset;
     // The C/POSIX locale calls itself ASCII; Qt treats it as UTF-8 for file
     // names, and so do we, so that both sides agree.
     if (name.isEmpty() || name == "ANSI_X3.4-1968")
