@@ -1,5 +1,6 @@
 #include "mainwindow/drui.h"
 
+#include "engine/engineprocess.h"
 #include "mainwindow/styles.h"
 #include "platform/platform.h"
 #include "ui/textcatalogue.h"
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QTableWidget>
@@ -31,9 +31,15 @@ DRUI::DRUI(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
 
     m_pRefreshTimer = new QTimer(this);
+    connect(m_pRefreshTimer, &QTimer::timeout, this, &DRUI::DoRefreshGui);
 }
 
-DRUI::~DRUI() = default;
+// An engine still running when the window goes would draw into a window
+// that no longer exists; it goes with the window.
+DRUI::~DRUI()
+{
+    delete m_pMPlayerProcess;
+}
 
 void DRUI::InitWindow()
 {
@@ -83,8 +89,14 @@ int DRUI::CurrentPage() const
 
 bool DRUI::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_pVideoSurface && event->type() == QEvent::MouseButtonDblClick)
+    if (watched == m_pVideoSurface && event->type() == QEvent::MouseButtonDblClick) {
         FullScreenBtn();
+    } else if (event->type() == QEvent::MouseButtonPress && m_pMPlayerProcess && !m_bStopped
+               && (watched == m_pSeekBar || watched == m_pVolumeSlider)) {
+        if (watched == m_pSeekBar)
+            m_nAnswerCount = 0;
+        SliderMouseLButtonPress(watched, event);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -160,15 +172,8 @@ void DRUI::FullScreenBtn()
     m_bFullScreen = !m_bFullScreen;
 }
 
-// Filled by the engine and play-list work; the buttons are already wired.
+// Filled by the play-list work; the buttons are already wired.
 void DRUI::PlayPre() {}
 void DRUI::PlayNext() {}
 void DRUI::btnOpenFile() {}
 void DRUI::btnLoadBDPath() {}
-void DRUI::VideoPlay() {}
-void DRUI::StopBtn() {}
-void DRUI::VolumeBtn() {}
-void DRUI::SliderSeek(int) {}
-void DRUI::SliderPress() {}
-void DRUI::SliderRelease() {}
-void DRUI::VolumeSliderSeek(int) {}

@@ -3,11 +3,17 @@
 // them by, and stay thin: the work is done by the core libraries.
 
 #include <QMainWindow>
+#include <QMap>
 #include <QString>
+
+namespace engine {
+class EngineProcess;
+struct EngineLine;
+} // namespace engine
 
 class QLabel;
 class QMenu;
-class QProcess;
+class QAction;
 class QPushButton;
 class QSlider;
 class QStackedLayout;
@@ -35,6 +41,18 @@ public:
     QWidget *VideoSurface() const;
     int CurrentPage() const;
     bool IsFullScreenMode() const { return m_bFullScreen; }
+    bool IsPlaying() const { return m_bPlaying; }
+    bool IsStopped() const { return m_bStopped; }
+    QString PlayingPath() const { return m_strPlayingPath; }
+    qint64 ElapsedMs() const { return m_nElapsedMs; }
+    engine::EngineProcess *EngineProcess() const { return m_pMPlayerProcess; }
+
+    // The item the play button starts: set by the open operations.
+    void SetCurrentMedia(const QString &path, qint64 lengthSeconds, int sourceKind);
+    // Where playback starts, in seconds (0: the beginning).
+    void SetStartPosition(int seconds) { m_nStartPos = seconds; }
+    // "JPEG", "PNG", "BMP" (anything else is written as JPEG).
+    void SetSnapshotFormat(const QString &format) { m_strSnapshotFormat = format; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,16 +65,23 @@ protected:
 public slots:
     void PlayPre();
     void PlayNext();
+    void Navigation();
+    void Snapshot();
+    void DoRefreshGui();
     void btnMinSlot();
+    void btnCloseSlot();
     void btnOpenFile();
     void btnLoadBDPath();
+    void btnOpenSnapshotFolder();
     void VideoPlay();
     void StopBtn();
     void FullScreenBtn();
     void VolumeBtn();
+    void MPlayerDataRecieve(const engine::EngineLine &line);
     void SliderSeek(int value);
     void SliderPress();
     void SliderRelease();
+    void SliderMouseLButtonPress(QObject *slider, QEvent *event);
     void VolumeSliderSeek(int value);
 
 private:
@@ -71,6 +96,14 @@ private:
     QTableWidget *CreatePlayListTable();
     void PrepareApplicationDataFolder();
     void SetControlsVisible(bool visible);
+    void Pause();
+    void Resume();
+    void EndOfMedia();
+    void OnVideoStarted();
+    void TakeOverSnapshot(const QString &engineFile);
+    void SetPlayPauseAction(const char *textKey, const QString &data);
+    void SetVolumeIcon(bool muted);
+    void ReleaseEngine();
 
     // Layout and pages.
     QVBoxLayout *m_pTopLayout = nullptr;
@@ -99,12 +132,44 @@ private:
     QPushButton *m_pFullScreenBtn = nullptr;
     QLabel *m_pNowPlaying = nullptr;
 
-    // Playback state read by the window's own event handling.
-    QProcess *m_pMPlayerProcess = nullptr;
+    // Submenus the engine's output fills; the menu strip attaches them.
+    QMenu *m_pAudioTrackMenu = nullptr;
+    QMenu *m_pSubtitleTrackMenu = nullptr;
+    QMenu *m_pChannelMenu = nullptr;
+    QMenu *m_pTitleMenu = nullptr;
+    QMenu *m_pChapterMenu = nullptr;
+    QAction *m_pPlayPauseAction = nullptr;
+
+    // Playback state.
+    engine::EngineProcess *m_pMPlayerProcess = nullptr;
     QTimer *m_pRefreshTimer = nullptr;
     QString m_strAppDataPath;
+    QString m_strSnapshotPrefix;  // the "-vf screenshot=" folder of the running engine
     QString m_strCurrentPath;
+    QString m_strPlayingPath;
+    QString m_strCurrentPlaylist; // Blu-ray playlist name, key of the tables below
+    QString m_strSnapshotFormat = QStringLiteral("JPG");
     int m_nSourceKind = 2;
+    bool m_bExplicitTitle = false;
     bool m_bFullScreen = false;
+    bool m_bPlaying = false;
     bool m_bStopped = false;
+    bool m_bMute = false;
+    qint64 m_nLength = 0;         // seconds, the seek bar's maximum
+    int m_nStartPos = 0;          // seconds
+    int m_nPendingAudio = -1;
+    int m_nPendingSubtitle = -1;
+    qint64 m_nElapsedMs = 0;      // the window's own playback clock
+    QString m_strPositionText;
+    int m_nAnswerCount = 0;
+    int m_nAudioCount = 0;
+    int m_nSubtitleCount = 0;
+    int m_nEngineLength = 0;
+    int m_nSeekTarget = 0;
+    int m_nSnapshotsRequested = 0;
+
+    // Per-playlist tables of the current disc, keyed by playlist name.
+    QMap<QString, int> m_titleNumbers;
+    QMap<QString, int> m_rememberedAudio;    // stream index + 1
+    QMap<QString, int> m_rememberedSubtitle; // stream index + 1
 };

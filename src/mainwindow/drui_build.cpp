@@ -104,6 +104,16 @@ void DRUI::BuildUi()
 
     root->addWidget(BuildControlBar(), 10);
 
+    // Submenus that playback fills; the menu strip hangs them in its menus.
+    for (QMenu **menu : {&m_pAudioTrackMenu, &m_pSubtitleTrackMenu, &m_pChannelMenu, &m_pTitleMenu,
+                         &m_pChapterMenu}) {
+        delete *menu;
+        *menu = new QMenu(this);
+    }
+    m_pAudioTrackMenu->setObjectName(QStringLiteral("audioTrackMenu"));
+    m_pSubtitleTrackMenu->setObjectName(QStringLiteral("subtitleTrackMenu"));
+    m_pChannelMenu->setObjectName(QStringLiteral("channelMenu"));
+
     connect(m_pPlayBtn, &QPushButton::clicked, this, &DRUI::VideoPlay);
     connect(m_pStopBtn, &QPushButton::clicked, this, &DRUI::StopBtn);
     connect(m_pPreBtn, &QPushButton::clicked, this, &DRUI::PlayPre);
@@ -217,6 +227,14 @@ QWidget *DRUI::BuildControlBar()
     m_pVolumeSlider = slider(styles::kVolumeSlider);
     m_pVolumeSlider->setValue(50);
     m_pVolumeSlider->installEventFilter(this);
+
+    m_pSeekBar->setObjectName(QStringLiteral("seekBar"));
+    m_pVolumeSlider->setObjectName(QStringLiteral("volumeSlider"));
+    m_pElapsedLabel->setObjectName(QStringLiteral("elapsedLabel"));
+    m_pTotalLabel->setObjectName(QStringLiteral("totalLabel"));
+    m_pPlayBtn->setObjectName(QStringLiteral("playButton"));
+    m_pStopBtn->setObjectName(QStringLiteral("stopButton"));
+    m_pVolumeBtn->setObjectName(QStringLiteral("volumeButton"));
 
     auto *transport = new QHBoxLayout;
     transport->setSpacing(0);

@@ -1,0 +1,323 @@
+// Starting, following and ending the engine: the window's side of playback.
+// Command texts, the command line and the meaning of output lines come from
+// the engine library; this file only decides what the window does with them.
+
+#include "mainwindow/drui.h"
+
+#include "engine/enginearguments.h"
+#include "engine/enginecommands.h"
+#include "engine/engineoutput.h"
+#include "engine/engineprocess.h"
+#include "engine/enginesnapshot.h"
+#include "mainwindow/snapshotfile.h"
+#include "platform/platform.h"
+#include "ui/textcatalogue.h"
+#include "util/formatting.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+QString timeText(qint64 seconds)
+{
+    return QString::fromLatin1(FormatTimeText(seconds));
+}
+} // namespace
+
+void DRUI::SetCurrentMedia(const QString &path, qint64 lengthSeconds, int sourceKind)
+{
+    m_strCurrentPath = path;
+    m_nLength = lengthSeconds;
+    m_nSourceKind = sourceKind;
+}
+
+void DRUI::ReleaseEngine()
+{
+    if (!m_pMPlayerProcess)
+        return;
+    m_pMPlayerProcess->disconnect(this);
+    m_pMPlayerProcess->kill();
+    // The object may be the sender of the signal that led here.
+    m_pMPlayerProcess->deleteLater();
+    m_pMPlayerProcess = nullptr;
+}
+
+void DRUI::VideoPlay()
+{
+    if (m_strCurrentPath.isEmpty() || !QFile::exists(m_strCurrentPath))
+        return;
+    if (m_strCurrentPath == m_strPlayingPath) {
+        if (m_bPlaying)
+            Pause();
+        else
+            Resume();
+        return;
+    }
+    m_strPlayingPath = m_strCurrentPath;
+    ReleaseEngine();
+
+    m_nPendingAudio = m_rememberedAudio.value(m_strCurrentPlaylist, -1) - 1;
+    m_nPendingSubtitle = m_rememberedSubtitle.value(m_strCurrentPlaylist, -1) - 1;
+
+    m_pPageStack->setCurrentIndex(VideoPage);
+    m_pSeekBar->setEnabled(true);
+    m_pSeekBar->setRange(0, int(m_nLength));
+    m_pSeekBar->setValue(0);
+
+    m_nAnswerCount = 0;
+    m_nSeekTarget = 0;
+    m_bStopped = false;
+    if (m_nSourceKind != engine::BluRaySource) {
+        m_pTitleMenu->clear();
+        m_pChapterMenu->clear();
+    }
+
+    m_pMPlayerProcess = new engine::EngineProcess;
+    connect(m_pMPlayerProcess, &engine::EngineProcess::lineReceived, this, &DRUI::MPlayerDataRecieve);
+    connect(m_pMPlayerProcess, &engine::EngineProcess::startFailed, this, [this] {
+        qDebug() << "The engine could not be started:" << engine::EngineProgram();
+        EndOfMedia();
+    });
+    connect(m_pMPlayerProcess, &engine::EngineProcess::endedUnexpectedly, this, [this] {
+        qDebug() << "The engine ended without reaching the end of the media";
+        EndOfMedia();
+    });
+
+    // (The recent-file list learns of every started path here.)
+
+    m_nElapsedMs = 0;
+    m_nAudioCount = 0;
+    m_nSubtitleCount = 0;
+    const QList<QAction *> channels = m_pChannelMenu->actions();
+    for (int i = 0; i < channels.size(); ++i) {
+        channels[i]->setCheckable(i == 0);
+        channels[i]->setChecked(i == 0);
+    }
+
+    engine::EngineLaunch launch;
+    launch.windowId = quint64(m_pVideoSurface->winId());
+    m_strSnapshotPrefix = platform::ApplicationDataFolder();
+    launch.applicationDataFolder = m_strSnapshotPrefix;
+    launch.sourceKind = m_nSourceKind;
+    launch.explicitTitle = m_bExplicitTitle;
+    if (m_titleNumbers.contains(m_strCurrentPlaylist))
+        launch.titleNumber = m_titleNumbers.value(m_strCurrentPlaylist);
+    launch.path = m_strCurrentPath;
+    m_nSnapshotsRequested = 0;
+    m_pMPlayerProcess->start(engine::EngineProgram(), engine::EngineArguments(launch));
+
+    m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/image/pause.png")));
+    SetPlayPauseAction("MainWnd/Pause", QStringLiteral("Pause"));
+    m_bPlaying = true;
+
+    m_pMPlayerProcess->write(engine::cmd::Volume(m_pVolumeSlider->value()));
+    if (m_nStartPos > 0) {
+        m_pMPlayerProcess->write(engine::cmd::Seek(m_nStartPos));
+        m_nElapsedMs = qint64(m_nStartPos) * 1000;
+    }
+    m_pRefreshTimer->start(500);
+}
+
+void DRUI::StopBtn()
+{
+    if (m_pMPlayerProcess) {
+        m_pRefreshTimer->stop();
+        m_pMPlayerProcess->write(engine::cmd::Quit());
+        m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
+    }
+    m_bStopped = true;
+    m_pNowPlaying->clear();
+    m_strPlayingPath.clear();
+    if (m_pPageStack->currentIndex() == VideoPage)
+        m_pPageStack->setCurrentIndex(StartPage);
+    m_pSeekBar->setValue(0);
+    m_pSeekBar->setEnabled(false);
+}
+
+void DRUI::Navigation()
+{
+    if (m_pMPlayerProcess) {
+        m_pRefreshTimer->stop();
+        m_pMPlayerProcess->write(engine::cmd::Quit());
+        m_bStopped = true;
+    }
+    m_strPlayingPath.clear();
+    m_pPageStack->setCurrentIndex(m_nSourceKind == engine::BluRaySource ? DiscMenuPage : StartPage);
+}
+
+void DRUI::btnCloseSlot()
+{
+    if (m_pMPlayerProcess) {
+        m_pRefreshTimer->stop();
+        m_pMPlayerProcess->write(engine::cmd::Quit());
+        m_bStopped = true;
+        ReleaseEngine();
+    }
+    close();
+}
+
+void DRUI::DoRefreshGui()
+{
+    if (!m_pMPlayerProcess)
+        return;
+    m_nElapsedMs += 500;
+    m_nElapsedMs += 7;
+    m_pMPlayerProcess->write(engine::cmd::GetTimeLength());
+    m_pMPlayerProcess->write(engine::cmd::GetTimePos());
+}
+
+void DRUI::MPlayerDataRecieve(const engine::EngineLine &line)
+{
+    using Kind = engine::EngineLineKind;
+    switch (line.kind) {
+    case Kind::TimePosition:
+        m_strPositionText = QString::number(m_nElapsedMs / 1000);
+        if (++m_nAnswerCount == 5) {
+            m_pSeekBar->setValue(m_strPositionText.toInt());
+            m_nAnswerCount = 0;
+        }
+        break;
+    case Kind::Length:
+        m_nEngineLength = line.lengthSeconds;
+        if (m_nSourceKind == engine::DvdSource && m_nLength == 0) {
+            m_nLength = m_nEngineLength;
+            m_pSeekBar->setRange(0, int(m_nLength));
+        }
+        m_pElapsedLabel->setText(timeText(m_strPositionText.toLongLong()) + QLatin1Char(' '));
+        m_pTotalLabel->setText(QLatin1Char(' ') + timeText(m_nLength));
+        break;
+    case Kind::Playing:
+        m_nAudioCount = 0;
+        m_nSubtitleCount = 0;
+        break;
+    case Kind::End:
+        EndOfMedia();
+        break;
+    case Kind::Screenshot:
+        TakeOverSnapshot(line.screenshotFile);
+        break;
+    case Kind::AudioStream:
+        if (m_nSubtitleCount == 0)
+            ++m_nAudioCount;
+        break;
+    case Kind::SubtitleStream:
+        ++m_nSubtitleCount;
+        break;
+    case Kind::VideoStarted:
+        OnVideoStarted();
+        break;
+    case Kind::PercentPosition:
+    case Kind::Other:
+        break;
+    }
+}
+
+void DRUI::EndOfMedia()
+{
+    m_pSeekBar->setValue(0);
+    m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
+    m_pTotalLabel->setText(QLatin1Char(' ') + timeText(m_nLength));
+    m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/image/play.png")));
+    m_strPlayingPath.clear();
+    m_bPlaying = false;
+    StopBtn();
+}
+
+namespace {
+
+// Checks the entry at `position` and unchecks the others.
+void markEntry(QMenu *menu, int position)
+{
+    const QList<QAction *> entries = menu->actions();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (i == position)
+            entries[i]->setCheckable(true);
+        entries[i]->setChecked(i == position);
+    }
+}
+
+void fillStreamMenu(QMenu *menu, int count, const QString &entryText)
+{
+    menu->clear();
+    menu->addAction(QStringLiteral("Disable"))->setData(0);
+    for (int i = 1; i <= count; ++i)
+        menu->addAction(entryText.arg(i))->setData(i);
+}
+
+} // namespace
+
+void DRUI::OnVideoStarted()
+{
+    if (m_nPendingSubtitle >= 0) {
+        m_pMPlayerProcess->write(engine::cmd::SubDemux(m_nPendingSubtitle));
+        markEntry(m_pSubtitleTrackMenu, m_nPendingSubtitle + 1);
+    }
+    if (m_nPendingAudio >= 0) {
+        m_pMPlayerProcess->write(engine::cmd::SwitchAudio(m_nPendingAudio));
+        markEntry(m_pAudioTrackMenu, m_nPendingAudio + 1);
+    }
+    if (m_nAudioCount > 0 && m_pAudioTrackMenu->actions().size() != m_nAudioCount + 1) {
+        fillStreamMenu(m_pAudioTrackMenu, m_nAudioCount, QStringLiteral("Audio %1"));
+        QAction *first = m_pAudioTrackMenu->actions().at(1);
+        first->setCheckable(true);
+        first->setChecked(true);
+        m_pMPlayerProcess->write(engine::cmd::PausingKeepSwitchAudio(0));
+    }
+    if (m_nSubtitleCount > 0 && m_pSubtitleTrackMenu->actions().size() != m_nSubtitleCount + 1) {
+        fillStreamMenu(m_pSubtitleTrackMenu, m_nSubtitleCount, QStringLiteral("Subtitle %1"));
+        QAction *disable = m_pSubtitleTrackMenu->actions().at(0);
+        disable->setCheckable(true);
+        disable->setChecked(true);
+    }
+}
+
+void DRUI::SetPlayPauseAction(const char *textKey, const QString &data)
+{
+    if (!m_pPlayPauseAction)
+        return;
+    m_pPlayPauseAction->setText(CTextCatalogue::Instance().GetText(textKey));
+    m_pPlayPauseAction->setData(data);
+}
+
+void DRUI::Snapshot()
+{
+    if (!m_pMPlayerProcess)
+        return;
+    if (m_pMPlayerProcess->write(engine::cmd::Screenshot()) > 0)
+        ++m_nSnapshotsRequested;
+}
+
+void DRUI::TakeOverSnapshot(const QString &engineFile)
+{
+    // The name comes from the engine's output, which media tags can forge:
+    // only a picture the engine itself made, and only one that was asked for.
+    if (m_nSnapshotsRequested <= 0 || !engine::IsEngineSnapshotName(m_strSnapshotPrefix, engineFile)) {
+        qDebug() << "Ignored a screenshot line that names" << engineFile;
+        return;
+    }
+    if (!QFile::exists(engineFile))
+        return;
+    --m_nSnapshotsRequested;
+    const QString target = SnapshotFilePath(ReadSnapshotFolder(m_strAppDataPath),
+                                            QDateTime::currentDateTime(), m_strSnapshotFormat);
+    SaveSnapshot(engineFile, target, m_strSnapshotFormat);
+    QFile::remove(engineFile);
+}
+
+void DRUI::btnOpenSnapshotFolder()
+{
+    const QString folder = ReadSnapshotFolder(m_strAppDataPath);
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    platform::OpenUrl(QUrl::fromLocalFile(folder).toString());
+}

@@ -1,0 +1,107 @@
+// Pause and resume, the seek bar, the volume slider and mute.
+
+#include "mainwindow/drui.h"
+
+#include "engine/enginecommands.h"
+#include "engine/engineprocess.h"
+#include "util/formatting.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+void DRUI::Pause()
+{
+    if (!m_pMPlayerProcess)
+        return;
+    m_pRefreshTimer->stop();
+    m_pMPlayerProcess->write(engine::cmd::Pause());
+    m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/image/play.png")));
+    // Lines wait in the engine layer until resume, as they would in a pipe.
+    m_pMPlayerProcess->pauseDelivery();
+    m_bPlaying = false;
+    SetPlayPauseAction("MainWnd/Resume", QStringLiteral("Resume"));
+}
+
+void DRUI::Resume()
+{
+    if (!m_pMPlayerProcess)
+        return;
+    // No command: the next poll lacks "pausing_keep" and so unpauses.
+    m_pRefreshTimer->start(500);
+    m_pMPlayerProcess->resumeDelivery();
+    m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/image/pause.png")));
+    m_bPlaying = true;
+    SetPlayPauseAction("MainWnd/Pause", QStringLiteral("Pause"));
+}
+
+void DRUI::SliderSeek(int value)
+{
+    m_nSeekTarget = qMax(0, value);
+}
+
+void DRUI::SliderPress()
+{
+    m_nAnswerCount = 0;
+}
+
+void DRUI::SliderRelease()
+{
+    if (m_pMPlayerProcess && !m_bStopped) {
+        m_pMPlayerProcess->write(engine::cmd::Seek(m_nSeekTarget));
+        m_pSeekBar->setValue(m_nSeekTarget);
+        m_nElapsedMs = qint64(m_nSeekTarget) * 1000;
+        m_strPositionText = QString::number(m_nElapsedMs / 1000);
+        m_pElapsedLabel->setText(QString::fromLatin1(FormatTimeText(m_nSeekTarget)));
+        Resume();
+    }
+    m_nAnswerCount = 0;
+}
+
+void DRUI::SliderMouseLButtonPress(QObject *slider, QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    auto *bar = qobject_cast<QSlider *>(slider);
+    if (!bar || mouse->button() != Qt::LeftButton || bar->width() <= 0)
+        return;
+    const double fraction = mouse->position().x() / double(bar->width());
+    const int value = int(bar->minimum() + fraction * (bar->maximum() - bar->minimum()));
+    if (value == bar->sliderPosition())
+        return;
+    if (bar == m_pSeekBar) {
+        m_nSeekTarget = qMax(0, value);
+        bar->setValue(value);
+        SliderRelease();
+    } else if (bar == m_pVolumeSlider) {
+        VolumeSliderSeek(value);
+    }
+}
+
+void DRUI::SetVolumeIcon(bool muted)
+{
+    const QPixmap picture(muted ? QStringLiteral(":/image/no-volume.png") : QStringLiteral(":/image/volume.png"));
+    m_pVolumeBtn->setIcon(picture);
+    m_pVolumeBtn->setIconSize(picture.size());
+    m_pVolumeBtn->resize(picture.size());
+}
+
+void DRUI::VolumeBtn()
+{
+    m_bMute = !m_bMute;
+    SetVolumeIcon(m_bMute);
+    m_pVolumeSlider->setValue(m_bMute ? 0 : 50);
+    if (m_pMPlayerProcess)
+        m_pMPlayerProcess->write(m_bMute ? engine::cmd::MuteOn() : engine::cmd::MuteOff());
+}
+
+void DRUI::VolumeSliderSeek(int value)
+{
+    value = qMax(0, value);
+    m_pVolumeSlider->setValue(value);
+    m_bMute = value == 0;
+    SetVolumeIcon(m_bMute);
+    if (m_pMPlayerProcess)
+        m_pMPlayerProcess->write(engine::cmd::PausingKeepVolume(value));
+}
