@@ -95,7 +95,8 @@ bool DRUI::eventFilter(QObject *watched, QEvent *event)
                && (watched == m_pSeekBar || watched == m_pVolumeSlider)) {
         if (watched == m_pSeekBar)
             m_nAnswerCount = 0;
-        SliderMouseLButtonPress(watched, event);
+        if (SliderMouseLButtonPress(watched, event))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

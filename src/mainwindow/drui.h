@@ -51,6 +51,19 @@ public:
     void SetCurrentMedia(const QString &path, qint64 lengthSeconds, int sourceKind);
     // Where playback starts, in seconds (0: the beginning).
     void SetStartPosition(int seconds) { m_nStartPos = seconds; }
+    // The Blu-ray playlist being played and whether its own title number is
+    // asked for; the disc menus set these.
+    void SetCurrentPlaylist(const QString &playlistName, bool explicitTitle)
+    {
+        m_strCurrentPlaylist = playlistName;
+        m_bExplicitTitle = explicitTitle;
+    }
+    // Remembers the streams chosen for a playlist (indexes; -1 for none).
+    void RememberStreams(const QString &playlistName, int audioIndex, int subtitleIndex)
+    {
+        m_rememberedAudio[playlistName] = audioIndex + 1;
+        m_rememberedSubtitle[playlistName] = subtitleIndex + 1;
+    }
     // "JPEG", "PNG", "BMP" (anything else is written as JPEG).
     void SetSnapshotFormat(const QString &format) { m_strSnapshotFormat = format; }
 
@@ -81,7 +94,8 @@ public slots:
     void SliderSeek(int value);
     void SliderPress();
     void SliderRelease();
-    void SliderMouseLButtonPress(QObject *slider, QEvent *event);
+    // True when the press was taken as a seek and must not reach the slider.
+    bool SliderMouseLButtonPress(QObject *slider, QEvent *event);
     void VolumeSliderSeek(int value);
 
 private:
@@ -166,6 +180,7 @@ private:
     int m_nSubtitleCount = 0;
     int m_nEngineLength = 0;
     int m_nSeekTarget = 0;
+    bool m_bSeekBarMoved = false; // since the last press on the seek bar
     int m_nSnapshotsRequested = 0;
 
     // Per-playlist tables of the current disc, keyed by playlist name.

@@ -40,16 +40,19 @@ void DRUI::Resume()
 void DRUI::SliderSeek(int value)
 {
     m_nSeekTarget = qMax(0, value);
+    m_bSeekBarMoved = true;
 }
 
 void DRUI::SliderPress()
 {
     m_nAnswerCount = 0;
+    m_bSeekBarMoved = false;
 }
 
 void DRUI::SliderRelease()
 {
-    if (m_pMPlayerProcess && !m_bStopped) {
+    // A press and release on the handle that moved nothing is no seek.
+    if (m_pMPlayerProcess && !m_bStopped && m_bSeekBarMoved) {
         m_pMPlayerProcess->write(engine::cmd::Seek(m_nSeekTarget));
         m_pSeekBar->setValue(m_nSeekTarget);
         m_nElapsedMs = qint64(m_nSeekTarget) * 1000;
@@ -60,23 +63,28 @@ void DRUI::SliderRelease()
     m_nAnswerCount = 0;
 }
 
-void DRUI::SliderMouseLButtonPress(QObject *slider, QEvent *event)
+bool DRUI::SliderMouseLButtonPress(QObject *slider, QEvent *event)
 {
     auto *mouse = static_cast<QMouseEvent *>(event);
     auto *bar = qobject_cast<QSlider *>(slider);
     if (!bar || mouse->button() != Qt::LeftButton || bar->width() <= 0)
-        return;
+        return false;
     const double fraction = mouse->position().x() / double(bar->width());
     const int value = int(bar->minimum() + fraction * (bar->maximum() - bar->minimum()));
     if (value == bar->sliderPosition())
-        return;
+        return false;
     if (bar == m_pSeekBar) {
         m_nSeekTarget = qMax(0, value);
+        m_bSeekBarMoved = true;
         bar->setValue(value);
         SliderRelease();
-    } else if (bar == m_pVolumeSlider) {
-        VolumeSliderSeek(value);
+        // The handle now sits under the pointer: passed on, the press would
+        // come back as a press and release of the handle, a second seek.
+        return true;
     }
+    if (bar == m_pVolumeSlider)
+        VolumeSliderSeek(value);
+    return false;
 }
 
 void DRUI::SetVolumeIcon(bool muted)
