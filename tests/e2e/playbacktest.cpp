@@ -1,0 +1,214 @@
+// The window with the real MPlayer on the private X server of
+// with-xvfb.sh, on clips the test makes with ffmpeg.
+
+#include "engine/engineoutput.h"
+#include "engine/engineprocess.h"
+#include "mainwindow/drui.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+namespace {
+
+bool makeClip(const QString &path, int seconds, bool withStreams)
+{
+    QStringList args{"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                     QStringLiteral("testsrc=duration=%1:size=320x240:rate=25").arg(seconds)};
+    if (withStreams) {
+        const QString srt = path + ".srt";
+        QFile subs(srt);
+        if (!subs.open(QIODevice::WriteOnly))
+            return false;
+        subs.write("1\n00:00:00,000 --> 00:00:05,000\nHello\n\n");
+        subs.close();
+        args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=f=440:d=%1").arg(seconds) << "-f" << "lavfi"
+             << "-i" << QStringLiteral("sine=f=880:d=%1").arg(seconds) << "-i" << srt << "-map" << "0"
+             << "-map" << "1" << "-map" << "2" << "-map" << "3" << "-c:a" << "aac" << "-c:s" << "srt";
+    }
+    args << "-c:v" << "libx264" << "-g" << "25" << "-keyint_min" << "25" << "-pix_fmt" << "yuv420p" << path;
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", args);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
+
+class PlaybackTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_media;
+    QString m_clip;  // 12 s, two audio tracks, one subtitle track
+    QString m_short; // 3 s
+    DRUI *m_window = nullptr;
+    QList<engine::EngineLine> m_lines;
+    QElapsedTimer m_clock;
+    qint64 m_videoAt = -1;
+
+    void play(const QString &path, qint64 length)
+    {
+        m_lines.clear();
+        m_videoAt = -1;
+        m_window->SetCurrentMedia(path, length, 0);
+        m_clock.start();
+        m_window->VideoPlay();
+        QVERIFY(m_window->EngineProcess());
+        connect(m_window->EngineProcess(), &engine::EngineProcess::lineReceived, this,
+                [this](const engine::EngineLine &line) {
+                    m_lines << line;
+                    if (line.kind == engine::EngineLineKind::VideoStarted && m_videoAt < 0)
+                        m_videoAt = m_clock.elapsed();
+                });
+    }
+
+    double lastPosition() const
+    {
+        for (auto it = m_lines.crbegin(); it != m_lines.crend(); ++it)
+            if (it->kind == engine::EngineLineKind::TimePosition)
+                return it->text.mid(18).toDouble();
+        return -1;
+    }
+
+    QLabel *label(const char *name) { return m_window->findChild<QLabel *>(QLatin1String(name)); }
+
+private slots:
+    void initTestCase()
+    {
+        QDir().mkpath(QDir::homePath() + "/.mplayer");
+        QFile config(QDir::homePath() + "/.mplayer/config");
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("ao=null\n");
+        config.close();
+        m_clip = m_media.filePath("clip with blanks é.mkv");
+        m_short = m_media.filePath("short.mkv");
+        QVERIFY(makeClip(m_clip, 12, true));
+        QVERIFY(makeClip(m_short, 3, false));
+    }
+
+    void init()
+    {
+        m_window = new DRUI;
+        m_window->InitWindow();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanup()
+    {
+        delete m_window;
+        m_window = nullptr;
+    }
+
+    void picturePlaysInsideTheWindowAndSeeks()
+    {
+        play(m_clip, 12);
+        QTRY_VERIFY_WITH_TIMEOUT(m_videoAt >= 0, 10000);
+        int audio = 0, subtitles = 0;
+        for (const engine::EngineLine &l : m_lines) {
+            audio += l.kind == engine::EngineLineKind::AudioStream;
+            subtitles += l.kind == engine::EngineLineKind::SubtitleStream;
+        }
+        QCOMPARE(audio, 2);
+        QCOMPARE(subtitles, 1);
+
+        // The picture: the video surface is not one flat colour.
+        QWidget *surface = m_window->VideoSurface();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QImage shot = surface->screen()->grabWindow(0, surface->mapToGlobal(QPoint()).x(),
+                                                                  surface->mapToGlobal(QPoint()).y(),
+                                                                  surface->width(), surface->height())
+                                        .toImage();
+                QSet<QRgb> colours;
+                for (int y = 0; y < shot.height(); y += 8)
+                    for (int x = 0; x < shot.width(); x += 8)
+                        colours.insert(shot.pixel(x, y));
+                return colours.size() > 20;
+            }(),
+            5000);
+
+        // The labels advance with the window's clock.
+        QTRY_VERIFY_WITH_TIMEOUT(label("elapsedLabel")->text() >= QStringLiteral("00:00:02"), 5000);
+        QCOMPARE(label("totalLabel")->text(), QStringLiteral(" 00:00:12"));
+
+        // A click at three quarters of the bar seeks to 9 s.
+        QSlider *bar = m_window->findChild<QSlider *>("seekBar");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+        QCOMPARE(bar->value(), 9);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPosition() >= 9.0, 3000);
+        QVERIFY2(qAbs(lastPosition() - 9.0) <= 1.0, qPrintable(QString::number(lastPosition())));
+
+        // A snapshot lands in the snapshot folder as JPEG; the engine's PNG goes.
+        m_window->Snapshot();
+        const QString folder = QDir::homePath() + "/Documents/Velmora BluRay Player/";
+        QDir().mkpath(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).entryList({"Snapshot-*.JPG"}).isEmpty(), 5000);
+        QFile shot(folder + QDir(folder).entryList({"Snapshot-*.JPG"}).first());
+        QVERIFY(shot.open(QIODevice::ReadOnly));
+        QCOMPARE(shot.read(3), QByteArray("\xFF\xD8\xFF"));
+        QVERIFY(QDir(m_window->ApplicationDataPath()).entryList({"*.png"}).isEmpty());
+        m_window->StopBtn();
+        QCOMPARE(m_window->CurrentPage(), int(DRUI::StartPage));
+    }
+
+    void theEndReturnsToTheStartPage()
+    {
+        play(m_short, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(m_videoAt >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::StartPage), 10000);
+        const qint64 afterVideo = m_clock.elapsed() - m_videoAt;
+        QVERIFY2(afterVideo <= 3000 + 2000, qPrintable(QString::number(afterVideo)));
+        QVERIFY(m_window->IsStopped());
+    }
+
+    void badMediaEndsInTheStartPage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not media") << "text";
+        QTest::newRow("engine killed") << "kill";
+        QTest::newRow("file deleted while playing") << "delete";
+        QTest::newRow("no engine installed") << "noengine";
+    }
+    void badMediaEndsInTheStartPage()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = m_short;
+        const QByteArray savedPath = qgetenv("PATH");
+        if (kind == "text") {
+            path = dir.filePath("notes.mkv");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("just some words\n");
+        } else if (kind == "delete") {
+            path = dir.filePath("doomed.mkv");
+            QVERIFY(QFile::copy(m_short, path));
+        } else if (kind == "noengine") {
+            qputenv("PATH", QFile::encodeName(dir.path()));
+        }
+        play(path, 3);
+        qputenv("PATH", savedPath);
+        if (kind == "kill" || kind == "delete") {
+            QTRY_VERIFY_WITH_TIMEOUT(m_videoAt >= 0, 10000);
+            if (kind == "kill")
+                ::kill(pid_t(m_window->EngineProcess()->processId()), SIGKILL);
+            else
+                QVERIFY(QFile::remove(path));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::StartPage), 10000);
+        QVERIFY(m_window->IsStopped());
+        QVERIFY(!m_window->IsPlaying());
+    }
+};
+
+QTEST_MAIN(PlaybackTest)
+#include "playbacktest.moc"
