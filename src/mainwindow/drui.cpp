@@ -30,6 +30,7 @@ DRUI::DRUI(QWidget *parent) : QMainWindow(parent)
     setAcceptDrops(true);
     setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
 
+    playlist::RegisterPlayListTypes();
     m_pRefreshTimer = new QTimer(this);
     connect(m_pRefreshTimer, &QTimer::timeout, this, &DRUI::DoRefreshGui);
 }
@@ -61,6 +62,7 @@ void DRUI::InitWindow()
     m_pTopLayout->addLayout(m_pOuterStack);
 
     PrepareApplicationDataFolder();
+    m_playList.Clear();
     raise();
 }
 
@@ -173,8 +175,3 @@ void DRUI::FullScreenBtn()
     m_bFullScreen = !m_bFullScreen;
 }
 
-// Filled by the play-list work; the buttons are already wired.
-void DRUI::PlayPre() {}
-void DRUI::PlayNext() {}
-void DRUI::btnOpenFile() {}
-void DRUI::btnLoadBDPath() {}

@@ -2,9 +2,16 @@
 // The main window. Its slots keep the names the rest of the program knows
 // them by, and stay thin: the work is done by the core libraries.
 
+#include "playlist/navigation.h"
+#include "playlist/playlistinfo.h"
+#include "playlist/playlistmodel.h"
+#include "playlist/recentfiles.h"
+
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+#include <QUrl>
 
 namespace engine {
 class EngineProcess;
@@ -64,6 +71,23 @@ public:
         m_rememberedAudio[playlistName] = audioIndex + 1;
         m_rememberedSubtitle[playlistName] = subtitleIndex + 1;
     }
+    // Probes the files, lists the new ones and plays the first.
+    void OpenMediaFiles(const QStringList &paths);
+    void OpenDiscFolder(const QString &folder);
+    // What a drop of these URLs opens: a folder as a disc, else the first file.
+    void OpenDropped(const QList<QUrl> &urls);
+    int AddPlayListItems(const QList<PLAY_LIST_INFO> &items);
+    const playlist::PlayListModel &PlayList() const { return m_playList; }
+    const QStringList &RecentPaths() const { return m_recentFiles.Paths(); }
+    QMenu *RecentFilesMenu() const { return m_pRecentMenu; }
+    void ClearRecentFiles();
+    // Chapter marks (milliseconds) of a Blu-ray playlist; the disc reader fills them.
+    void SetChapterMarks(const QString &playlistName, const QList<qint32> &marksMs)
+    {
+        m_chapterMarks[playlistName] = marksMs;
+    }
+    // Extra options for the open dialogs (tests ask for Qt's own dialog).
+    void SetFileDialogOptions(QFileDialog::Options options) { m_fileDialogOptions = options; }
     // "JPEG", "PNG", "BMP" (anything else is written as JPEG).
     void SetSnapshotFormat(const QString &format) { m_strSnapshotFormat = format; }
 
@@ -72,6 +96,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -97,6 +123,7 @@ public slots:
     // True when the press was taken as a seek and must not reach the slider.
     bool SliderMouseLButtonPress(QObject *slider, QEvent *event);
     void VolumeSliderSeek(int value);
+    void PlayListItemDoubleClick(int row, int column);
 
 private:
     void BuildUi();
@@ -118,6 +145,12 @@ private:
     void SetPlayPauseAction(const char *textKey, const QString &data);
     void SetVolumeIcon(bool muted);
     void ReleaseEngine();
+    void MarkCurrentPlayListRow(const QString &path);
+    void Step(playlist::StepDirection direction);
+    void RunNavigation(const playlist::NavAction &action);
+    void LoadRecentFiles();
+    void AddRecentFile(const QString &path);
+    void RebuildRecentMenu(bool withClearEntry);
 
     // Layout and pages.
     QVBoxLayout *m_pTopLayout = nullptr;
@@ -153,6 +186,7 @@ private:
     QMenu *m_pTitleMenu = nullptr;
     QMenu *m_pChapterMenu = nullptr;
     QAction *m_pPlayPauseAction = nullptr;
+    QMenu *m_pRecentMenu = nullptr;
 
     // Playback state.
     engine::EngineProcess *m_pMPlayerProcess = nullptr;
@@ -183,8 +217,13 @@ private:
     bool m_bSeekBarMoved = false; // since the last press on the seek bar
     int m_nSnapshotsRequested = 0;
 
+    playlist::PlayListModel m_playList;
+    playlist::RecentFiles m_recentFiles;
+    QFileDialog::Options m_fileDialogOptions;
+
     // Per-playlist tables of the current disc, keyed by playlist name.
     QMap<QString, int> m_titleNumbers;
     QMap<QString, int> m_rememberedAudio;    // stream index + 1
     QMap<QString, int> m_rememberedSubtitle; // stream index + 1
+    QMap<QString, QList<qint32>> m_chapterMarks;
 };

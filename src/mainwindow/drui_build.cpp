@@ -106,13 +106,15 @@ void DRUI::BuildUi()
 
     // Submenus that playback fills; the menu strip hangs them in its menus.
     for (QMenu **menu : {&m_pAudioTrackMenu, &m_pSubtitleTrackMenu, &m_pChannelMenu, &m_pTitleMenu,
-                         &m_pChapterMenu}) {
+                         &m_pChapterMenu, &m_pRecentMenu}) {
         delete *menu;
         *menu = new QMenu(this);
     }
     m_pAudioTrackMenu->setObjectName(QStringLiteral("audioTrackMenu"));
     m_pSubtitleTrackMenu->setObjectName(QStringLiteral("subtitleTrackMenu"));
     m_pChannelMenu->setObjectName(QStringLiteral("channelMenu"));
+    m_pRecentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
+    LoadRecentFiles();
 
     connect(m_pPlayBtn, &QPushButton::clicked, this, &DRUI::VideoPlay);
     connect(m_pStopBtn, &QPushButton::clicked, this, &DRUI::StopBtn);
@@ -314,5 +316,7 @@ QTableWidget *DRUI::CreatePlayListTable()
     m_pPlayListTable->setStyleSheet(QLatin1String(styles::kPlayListTable));
     m_pPlayListTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pPlayListTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pPlayListTable->setObjectName(QStringLiteral("playListTable"));
+    connect(m_pPlayListTable, &QTableWidget::cellDoubleClicked, this, &DRUI::PlayListItemDoubleClick);
     return m_pPlayListTable;
 }

@@ -93,7 +93,7 @@ void DRUI::VideoPlay()
         EndOfMedia();
     });
 
-    // (The recent-file list learns of every started path here.)
+    AddRecentFile(m_strCurrentPath);
 
     m_nElapsedMs = 0;
     m_nAudioCount = 0;
@@ -126,6 +126,7 @@ void DRUI::VideoPlay()
         m_nElapsedMs = qint64(m_nStartPos) * 1000;
     }
     m_pRefreshTimer->start(500);
+    MarkCurrentPlayListRow(m_strCurrentPath);
 }
 
 void DRUI::StopBtn()

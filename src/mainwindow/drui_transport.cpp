@@ -27,7 +27,9 @@ void DRUI::Pause()
 
 void DRUI::Resume()
 {
-    if (!m_pMPlayerProcess)
+    // After a stop there is nothing to resume: restarting the clock would
+    // poll an engine that has quit.
+    if (!m_pMPlayerProcess || m_bStopped)
         return;
     // No command: the next poll lacks "pausing_keep" and so unpauses.
     m_pRefreshTimer->start(500);

@@ -1,0 +1,419 @@
+// What the window adds on top of the engine it runs, on the X server named
+// by DISPLAY (run it through tests/e2e/with-xvfb.sh, which also gives it a
+// private HOME):
+//
+//  - play-to-video delay: from VideoPlay() to the first "VIDEO: " line the
+//    window receives, against MPlayer started alone with the same command
+//    line, from QProcess::start to the same line on its standard output;
+//  - the window's own CPU time and resident memory while a clip plays to its
+//    end, counted from the first "VIDEO: " line to the end line. MPlayer is
+//    a child, so RUSAGE_SELF leaves it out.
+//
+//   engine_bench [--runs N] [--play-seconds S] [--delay-only | --play-only]
+//
+// Under valgrind --tool=callgrind --instr-atstart=no only the playback window
+// is instrumented, and it is dumped as its own part ("playback").
+
+#include "engine/enginearguments.h"
+#include "engine/enginecommands.h"
+#include "engine/engineoutput.h"
+#include "engine/engineprocess.h"
+#include "mainwindow/drui.h"
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
+namespace {
+
+constexpr int kLineTimeoutMs = 20000;
+
+long statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Sets VmHWM back to the current VmRSS, so that the next reading is the
+// peak of what came after, not of start-up.
+bool resetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+bool makeClip(const QString &file, int seconds)
+{
+    const QString duration = QString::number(seconds);
+    QProcess ff;
+    ff.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ff.start(QStringLiteral("ffmpeg"),
+             {"-hide_banner", "-loglevel", "error", "-y",
+              "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=" + duration,
+              "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + duration,
+              "-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-pix_fmt", "yuv420p",
+              "-c:a", "aac", "-shortest", file});
+    return ff.waitForFinished(600000) && ff.exitStatus() == QProcess::NormalExit && ff.exitCode() == 0
+        && QFileInfo(file).size() > 0;
+}
+
+bool waitExposed(QWidget &w)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (w.windowHandle() && w.windowHandle()->isExposed())
+            return true;
+    }
+    return false;
+}
+
+// Asks the window to stop and waits until its engine has gone.
+bool stopAndWait(DRUI &window)
+{
+    engine::EngineProcess *e = window.EngineProcess();
+    window.StopBtn();
+    if (e && e->isRunning()) {
+        QEventLoop loop;
+        QObject::connect(e, &engine::EngineProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !e || !e->isRunning();
+}
+
+// Milliseconds from VideoPlay() to the window's first VideoStarted line; -1
+// when none came.
+double windowDelay(DRUI &window, const QString &clip)
+{
+    window.SetCurrentMedia(clip, 10, 0);
+    QEventLoop loop;
+    QTimer::singleShot(kLineTimeoutMs, &loop, &QEventLoop::quit);
+    double ms = -1;
+    QElapsedTimer clock;
+    clock.start();
+    window.VideoPlay();
+    engine::EngineProcess *e = window.EngineProcess();
+    if (!e)
+        return -1;
+    // Lines are only handed out from the event loop, so none is missed here.
+    QObject::connect(e, &engine::EngineProcess::lineReceived, &loop, [&](const engine::EngineLine &line) {
+        if (line.kind == engine::EngineLineKind::VideoStarted && ms < 0) {
+            ms = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
+    QObject::connect(e, &engine::EngineProcess::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (!stopAndWait(window))
+        std::fprintf(stderr, "the window's engine did not end after stop\n");
+    return ms;
+}
+
+// Milliseconds from QProcess::start to the first "VIDEO: " line of the same
+// program and arguments, read the way the window reads them; -1 when none.
+double aloneDelay(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QTimer::singleShot(kLineTimeoutMs, &loop, &QEventLoop::quit);
+    QByteArray pending;
+    double ms = -1;
+    QElapsedTimer clock;
+    QObject::connect(&p, &QProcess::readyReadStandardOutput, &loop, [&] {
+        pending += p.readAllStandardOutput();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const bool video = pending.left(end).contains("VIDEO: ");
+            pending.remove(0, end + 1);
+            if (video && ms < 0) {
+                ms = clock.nsecsElapsed() / 1e6;
+                loop.quit();
+            }
+        }
+    });
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    clock.start();
+    p.start(program, arguments, QIODevice::ReadWrite);
+    loop.exec();
+    p.write(engine::cmd::Quit());
+    if (!p.waitForFinished(10000)) {
+        std::fprintf(stderr, "mplayer alone did not end after quit\n");
+        p.kill();
+        p.waitForFinished();
+    }
+    return ms;
+}
+
+bool delayBench(DRUI &window, const QString &clip, int runs)
+{
+    // The "VIDEO: " line comes from the demuxer, before video output opens,
+    // so where this window sits does not matter; it only needs an X window.
+    QWidget plain;
+    plain.setAttribute(Qt::WA_NativeWindow);
+    plain.resize(window.VideoSurface()->size().expandedTo(QSize(640, 360)));
+    plain.show();
+    window.raise();
+    if (!waitExposed(plain)) {
+        std::fprintf(stderr, "the plain window was never exposed\n");
+        return false;
+    }
+    engine::EngineLaunch launch;
+    launch.windowId = quint64(plain.winId());
+    launch.applicationDataFolder = platform::ApplicationDataFolder();
+    launch.sourceKind = 0;
+    launch.path = clip;
+    const QString program = engine::EngineProgram();
+    const QStringList arguments = engine::EngineArguments(launch);
+
+    // One of each first, so both find the program and the clip in the cache.
+    windowDelay(window, clip);
+    aloneDelay(program, arguments);
+    std::vector<double> windowMs, aloneMs;
+    for (int i = 0; i < runs; ++i) {
+        windowMs.push_back(windowDelay(window, clip));
+        aloneMs.push_back(aloneDelay(program, arguments));
+    }
+    const bool valid = std::none_of(windowMs.begin(), windowMs.end(), [](double v) { return v < 0; })
+        && std::none_of(aloneMs.begin(), aloneMs.end(), [](double v) { return v < 0; });
+    std::printf("play-to-video runs (ms), window / mplayer alone:\n");
+    for (int i = 0; i < runs; ++i)
+        std::printf("  %2d  %7.1f  %7.1f\n", i + 1, windowMs[size_t(i)], aloneMs[size_t(i)]);
+    const double w = median(windowMs), a = median(aloneMs);
+    std::printf("play-to-video delay, median of %d: window %.1f ms, mplayer alone %.1f ms, ratio %.3f "
+                "(goal <= 1.05: %s)\n",
+                runs, w, a, w / a, !valid ? "invalid run" : w / a <= 1.05 ? "met" : "NOT met");
+    return valid;
+}
+
+const char *kindName(engine::EngineLineKind kind)
+{
+    using K = engine::EngineLineKind;
+    switch (kind) {
+    case K::Other: return "Other";
+    case K::TimePosition: return "TimePosition";
+    case K::Length: return "Length";
+    case K::PercentPosition: return "PercentPosition";
+    case K::Playing: return "Playing";
+    case K::End: return "End";
+    case K::Screenshot: return "Screenshot";
+    case K::AudioStream: return "AudioStream";
+    case K::SubtitleStream: return "SubtitleStream";
+    case K::VideoStarted: return "VideoStarted";
+    }
+    return "?";
+}
+
+bool playBench(DRUI &window, const QString &clip, int seconds)
+{
+    window.SetCurrentMedia(clip, seconds, 0);
+    const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const long hwmBeforeKb = statusKb("VmHWM:");
+
+    // Nothing but the window and its engine runs in this process while the
+    // clip plays: the only timer added here is the one-shot safety limit.
+    QEventLoop loop;
+    QTimer::singleShot((seconds + 60) * 1000, &loop, &QEventLoop::quit);
+    bool started = false, ended = false, peakReset = false;
+    QElapsedTimer wall;
+    double cpu0 = 0, cpu1 = 0, wallS = 0;
+    long rssStartKb = 0, rssEndKb = 0, hwmPlayKb = 0;
+    std::map<engine::EngineLineKind, int> lines;
+
+    window.VideoPlay();
+    engine::EngineProcess *e = window.EngineProcess();
+    if (!e)
+        return false;
+    QObject::connect(e, &engine::EngineProcess::lineReceived, &loop, [&](const engine::EngineLine &line) {
+        if (!started) {
+            if (line.kind != engine::EngineLineKind::VideoStarted)
+                return;
+            started = true;
+            peakReset = resetPeakRss();
+            rssStartKb = statusKb("VmRSS:");
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_START_INSTRUMENTATION;
+            wall.start();
+            cpu0 = cpuSeconds(RUSAGE_SELF);
+            return;
+        }
+        ++lines[line.kind];
+        if (line.kind == engine::EngineLineKind::End) {
+            cpu1 = cpuSeconds(RUSAGE_SELF);
+            wallS = wall.nsecsElapsed() / 1e9;
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("playback");
+            rssEndKb = statusKb("VmRSS:");
+            hwmPlayKb = statusKb("VmHWM:");
+            ended = true;
+            loop.quit();
+        }
+    });
+    QObject::connect(e, &engine::EngineProcess::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool stopped = stopAndWait(window);
+    const double childCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpuBefore;
+
+    if (!started || !ended) {
+        std::fprintf(stderr, "playback %s\n", !started ? "never showed video" : "never reached its end");
+        return false;
+    }
+    const double cpuS = cpu1 - cpu0;
+    const double percent = 100.0 * cpuS / wallS;
+    const double rssMb = std::max(rssStartKb, rssEndKb) / 1024.0;
+    const double hwmMb = hwmPlayKb / 1024.0;
+    std::printf("playback of a %d s clip, first VIDEO line to end line: %.2f s wall\n", seconds, wallS);
+    std::printf("  window process CPU (RUSAGE_SELF user+sys): %.3f s = %.3f %% of one core (goal <= 0.25 %%: %s)\n",
+                cpuS, percent, percent <= 0.25 ? "met" : "NOT met");
+    std::printf("  window process memory: VmRSS %ld KiB at first VIDEO line, %ld KiB at end line; "
+                "VmHWM during playback %ld KiB%s (goal <= 50 MB: %s)\n",
+                rssStartKb, rssEndKb, hwmPlayKb, peakReset ? "" : " (peak not reset: lifetime peak)",
+                std::max(rssMb, hwmMb) <= 50.0 ? "met" : "NOT met");
+    std::printf("  window process VmHWM before playback (start-up peak): %ld KiB\n", hwmBeforeKb);
+    std::printf("  mplayer child CPU, whole run (RUSAGE_CHILDREN): %.2f s\n", childCpu);
+    std::printf("  lines delivered to the window during playback:");
+    int total = 0;
+    for (const auto &[kind, count] : lines) {
+        std::printf(" %s %d", kindName(kind), count);
+        total += count;
+    }
+    std::printf(" (%.2f lines/s)\n", total / wallS);
+    if (!stopped)
+        std::fprintf(stderr, "the window's engine did not end after the clip\n");
+    return stopped;
+}
+
+bool insideSandbox()
+{
+    const QString sandbox = qEnvironmentVariable("VELMORA_E2E_SANDBOX");
+    const QString home = QDir(qEnvironmentVariable("HOME")).absolutePath();
+    return !sandbox.isEmpty() && home.startsWith(QDir(sandbox).absolutePath() + QLatin1Char('/'));
+}
+
+// MPlayer reads its audio output from its own configuration; there is no
+// sound device here, and the command line must stay the program's own.
+bool writeNullAudioConfig()
+{
+    const QString folder = QDir::home().filePath(QStringLiteral(".mplayer"));
+    QFile config(QDir(folder).filePath(QStringLiteral("config")));
+    return QDir().mkpath(folder) && config.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && config.write("ao=null\n") == 8;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // As the program starts: only the video surface gets an X window of its own.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    int runs = 10, playSeconds = 60;
+    bool delay = true, play = true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (arg == "--play-seconds" && i + 1 < argc)
+            playSeconds = std::atoi(argv[++i]);
+        else if (arg == "--delay-only")
+            play = false;
+        else if (arg == "--play-only")
+            delay = false;
+        else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--play-seconds S] [--delay-only | --play-only]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (runs < 1 || playSeconds < 2) {
+        std::fprintf(stderr, "runs must be at least 1 and play seconds at least 2\n");
+        return 2;
+    }
+    if (!insideSandbox() || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "run this through tests/e2e/with-xvfb.sh: it writes the player's configuration "
+                             "into HOME and needs an X server\n");
+        return 2;
+    }
+    if (!writeNullAudioConfig()) {
+        std::fprintf(stderr, "cannot write $HOME/.mplayer/config\n");
+        return 1;
+    }
+    const QString program = engine::EngineProgram();
+    if (program != QLatin1String("mplayer")) {
+        std::fprintf(stderr, "expected the system mplayer, found %s beside the benchmark\n", qPrintable(program));
+        return 1;
+    }
+
+    QTemporaryDir media;
+    const QString shortClip = media.filePath(QStringLiteral("clip-10s.mp4"));
+    const QString longClip = media.filePath(QStringLiteral("clip-%1s.mp4").arg(playSeconds));
+    if ((delay && !makeClip(shortClip, 10)) || (play && !makeClip(longClip, playSeconds))) {
+        std::fprintf(stderr, "ffmpeg could not make the test clips\n");
+        return 1;
+    }
+
+    platform::KeepAwake();
+    DRUI window;
+    window.InitWindow();
+    window.show();
+    if (!waitExposed(window)) {
+        std::fprintf(stderr, "the window was never exposed\n");
+        return 1;
+    }
+
+    bool ok = true;
+    // Playback first, while the process holds nothing the real program would not.
+    if (play)
+        ok = playBench(window, longClip, playSeconds) && ok;
+    if (delay)
+        ok = delayBench(window, shortClip, runs) && ok;
+    return ok ? 0 : 1;
+}
