@@ -5,7 +5,12 @@
 #include "engine/engineprocess.h"
 #include "mainwindow/drui.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -168,6 +173,59 @@ private slots:
         const qint64 afterVideo = m_clock.elapsed() - m_videoAt;
         QVERIFY2(afterVideo <= 3000 + 2000, qPrintable(QString::number(afterVideo)));
         QVERIFY(m_window->IsStopped());
+    }
+
+    void openThreeClipsThroughTheDialog()
+    {
+        QTemporaryDir folder;
+        QStringList names{"one.mkv", "two.mkv", "three.mkv"};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(makeClip(folder.filePath(names[i]), 2 + i, false));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path())); // the dialog starts in "."
+
+        // Qt's own dialog, filled in as a user would: the name field, then Return.
+        m_window->SetFileDialogOptions(QFileDialog::DontUseNativeDialog);
+        QTimer fill;
+        connect(&fill, &QTimer::timeout, this, [] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *edit = dialog ? dialog->findChild<QLineEdit *>("fileNameEdit") : nullptr;
+            if (!edit || !edit->isVisible())
+                return;
+            edit->setText("\"one.mkv\" \"two.mkv\" \"three.mkv\"");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        fill.start(100);
+        QTimer::singleShot(20000, this, [] {
+            if (QWidget *stuck = QApplication::activeModalWidget())
+                stuck->close();
+        });
+        m_window->btnOpenFile();
+        fill.stop();
+        QDir::setCurrent(previous);
+
+        auto *table = m_window->findChild<QTableWidget *>("playListTable");
+        QCOMPARE(table->rowCount(), 3);
+        QStringList rows;
+        for (int row = 0; row < 3; ++row)
+            rows << table->item(row, 0)->text().trimmed() + " "
+                        + table->item(row, 0)->data(Qt::UserRole).value<PLAY_LIST_INFO>().strDuration;
+        QCOMPARE(rows, QStringList({"one.mkv 00:00:02", "two.mkv 00:00:03", "three.mkv 00:00:04"}));
+        QCOMPARE(m_window->PlayingPath(), folder.filePath("one.mkv"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::VideoPage), 5000);
+
+        m_window->PlayNext();
+        QCOMPARE(m_window->PlayingPath(), folder.filePath("two.mkv"));
+        m_lines.clear();
+        m_videoAt = -1;
+        m_clock.start();
+        connect(m_window->EngineProcess(), &engine::EngineProcess::lineReceived, this,
+                [this](const engine::EngineLine &line) {
+                    if (line.kind == engine::EngineLineKind::VideoStarted && m_videoAt < 0)
+                        m_videoAt = m_clock.elapsed();
+                });
+        QTRY_VERIFY_WITH_TIMEOUT(m_videoAt >= 0, 10000);
+        m_window->StopBtn();
     }
 
     void badMediaEndsInTheStartPage_data()
