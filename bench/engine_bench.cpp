@@ -9,8 +9,12 @@
 //    end, counted from the first "VIDEO: " line to the end line. MPlayer is
 //    a child, so RUSAGE_SELF leaves it out.
 //
-//   engine_bench [--runs N] [--play-seconds S] [--delay-only | --play-only]
+//   engine_bench [--runs N] [--play-seconds S] [--plays N] [--delay-only | --play-only]
+//                [--count-events]
 //
+// --count-events counts the events the application delivers while the clip
+// plays, by type and receiver; the filter that counts them costs CPU itself,
+// so the CPU figure of such a run is no measurement.
 // Under valgrind --tool=callgrind --instr-atstart=no only the playback window
 // is instrumented, and it is dumped as its own part ("playback").
 
@@ -27,6 +31,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -73,11 +78,29 @@ bool resetPeakRss()
     return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
 }
 
-double cpuSeconds(int who)
+struct Usage {
+    double user = 0, sys = 0;
+    long wakeups = 0, preempted = 0, minorFaults = 0;
+
+    static Usage now(int who)
+    {
+        rusage u{};
+        getrusage(who, &u);
+        return {u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6, u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6,
+                u.ru_nvcsw, u.ru_nivcsw, u.ru_minflt};
+    }
+    double cpu() const { return user + sys; }
+    Usage operator-(const Usage &o) const
+    {
+        return {user - o.user, sys - o.sys, wakeups - o.wakeups, preempted - o.preempted,
+                minorFaults - o.minorFaults};
+    }
+};
+
+// The goal is in decimal megabytes; /proc counts KiB.
+bool withinMemoryGoal(long kib)
 {
-    rusage u{};
-    getrusage(who, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(kib) * 1024 <= 50e6;
 }
 
 double median(std::vector<double> v)
@@ -233,6 +256,35 @@ bool delayBench(DRUI &window, const QString &clip, int runs)
     return valid;
 }
 
+// Counts every event QApplication hands out, by event type and receiver
+// class, while it is switched on.
+class EventCounter : public QObject
+{
+public:
+    bool on = false;
+    std::map<std::pair<int, QByteArray>, int> counts;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (on)
+            ++counts[{int(event->type()), QByteArray(watched->metaObject()->className())}];
+        return false;
+    }
+
+    void print(double seconds) const
+    {
+        std::vector<std::pair<int, std::pair<int, QByteArray>>> byCount;
+        for (const auto &[key, count] : counts)
+            byCount.push_back({count, key});
+        std::sort(byCount.rbegin(), byCount.rend());
+        std::printf("  events delivered during playback (type receiver: count, per second):\n");
+        for (const auto &[count, key] : byCount)
+            std::printf("    %-24s %-22s %6d  %6.2f/s\n",
+                        QMetaEnum::fromType<QEvent::Type>().valueToKey(key.first), key.second.constData(), count,
+                        count / seconds);
+    }
+};
+
 const char *kindName(engine::EngineLineKind kind)
 {
     using K = engine::EngineLineKind;
@@ -251,10 +303,16 @@ const char *kindName(engine::EngineLineKind kind)
     return "?";
 }
 
-bool playBench(DRUI &window, const QString &clip, int seconds)
+struct PlayResult {
+    bool ok = false;
+    double cpuPercent = 0;
+    long peakKb = 0;
+};
+
+PlayResult playBench(DRUI &window, const QString &clip, int seconds, EventCounter *counter)
 {
     window.SetCurrentMedia(clip, seconds, 0);
-    const double childCpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const Usage childBefore = Usage::now(RUSAGE_CHILDREN);
     const long hwmBeforeKb = statusKb("VmHWM:");
 
     // Nothing but the window and its engine runs in this process while the
@@ -263,14 +321,15 @@ bool playBench(DRUI &window, const QString &clip, int seconds)
     QTimer::singleShot((seconds + 60) * 1000, &loop, &QEventLoop::quit);
     bool started = false, ended = false, peakReset = false;
     QElapsedTimer wall;
-    double cpu0 = 0, cpu1 = 0, wallS = 0;
+    Usage self0, self1;
+    double wallS = 0;
     long rssStartKb = 0, rssEndKb = 0, hwmPlayKb = 0;
     std::map<engine::EngineLineKind, int> lines;
 
     window.VideoPlay();
     engine::EngineProcess *e = window.EngineProcess();
     if (!e)
-        return false;
+        return {};
     QObject::connect(e, &engine::EngineProcess::lineReceived, &loop, [&](const engine::EngineLine &line) {
         if (!started) {
             if (line.kind != engine::EngineLineKind::VideoStarted)
@@ -280,14 +339,18 @@ bool playBench(DRUI &window, const QString &clip, int seconds)
             rssStartKb = statusKb("VmRSS:");
             CALLGRIND_ZERO_STATS;
             CALLGRIND_START_INSTRUMENTATION;
+            if (counter)
+                counter->on = true;
             wall.start();
-            cpu0 = cpuSeconds(RUSAGE_SELF);
+            self0 = Usage::now(RUSAGE_SELF);
             return;
         }
         ++lines[line.kind];
         if (line.kind == engine::EngineLineKind::End) {
-            cpu1 = cpuSeconds(RUSAGE_SELF);
+            self1 = Usage::now(RUSAGE_SELF);
             wallS = wall.nsecsElapsed() / 1e9;
+            if (counter)
+                counter->on = false;
             CALLGRIND_STOP_INSTRUMENTATION;
             CALLGRIND_DUMP_STATS_AT("playback");
             rssEndKb = statusKb("VmRSS:");
@@ -299,23 +362,28 @@ bool playBench(DRUI &window, const QString &clip, int seconds)
     QObject::connect(e, &engine::EngineProcess::finished, &loop, &QEventLoop::quit);
     loop.exec();
     const bool stopped = stopAndWait(window);
-    const double childCpu = cpuSeconds(RUSAGE_CHILDREN) - childCpuBefore;
+    const double childCpu = (Usage::now(RUSAGE_CHILDREN) - childBefore).cpu();
 
     if (!started || !ended) {
         std::fprintf(stderr, "playback %s\n", !started ? "never showed video" : "never reached its end");
-        return false;
+        return {};
     }
-    const double cpuS = cpu1 - cpu0;
+    const Usage self = self1 - self0;
+    const double cpuS = self.cpu();
     const double percent = 100.0 * cpuS / wallS;
-    const double rssMb = std::max(rssStartKb, rssEndKb) / 1024.0;
-    const double hwmMb = hwmPlayKb / 1024.0;
+    // The kernel brings VmHWM up to date only now and then, so a reading of
+    // VmRSS may stand above it; the peak is the highest of all three.
+    const long peakKb = std::max({rssStartKb, rssEndKb, hwmPlayKb});
     std::printf("playback of a %d s clip, first VIDEO line to end line: %.2f s wall\n", seconds, wallS);
     std::printf("  window process CPU (RUSAGE_SELF user+sys): %.3f s = %.3f %% of one core (goal <= 0.25 %%: %s)\n",
                 cpuS, percent, percent <= 0.25 ? "met" : "NOT met");
+    std::printf("    user %.3f s, sys %.3f s; %ld voluntary context switches (%.1f/s), %ld preemptions, "
+                "%ld minor page faults\n",
+                self.user, self.sys, self.wakeups, self.wakeups / wallS, self.preempted, self.minorFaults);
     std::printf("  window process memory: VmRSS %ld KiB at first VIDEO line, %ld KiB at end line; "
                 "VmHWM during playback %ld KiB%s (goal <= 50 MB: %s)\n",
                 rssStartKb, rssEndKb, hwmPlayKb, peakReset ? "" : " (peak not reset: lifetime peak)",
-                std::max(rssMb, hwmMb) <= 50.0 ? "met" : "NOT met");
+                withinMemoryGoal(peakKb) ? "met" : "NOT met");
     std::printf("  window process VmHWM before playback (start-up peak): %ld KiB\n", hwmBeforeKb);
     std::printf("  mplayer child CPU, whole run (RUSAGE_CHILDREN): %.2f s\n", childCpu);
     std::printf("  lines delivered to the window during playback:");
@@ -325,9 +393,13 @@ bool playBench(DRUI &window, const QString &clip, int seconds)
         total += count;
     }
     std::printf(" (%.2f lines/s)\n", total / wallS);
+    if (counter) {
+        counter->print(wallS);
+        counter->counts.clear();
+    }
     if (!stopped)
         std::fprintf(stderr, "the window's engine did not end after the clip\n");
-    return stopped;
+    return {stopped, percent, peakKb};
 }
 
 bool insideSandbox()
@@ -356,25 +428,30 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    int runs = 10, playSeconds = 60;
-    bool delay = true, play = true;
+    int runs = 10, playSeconds = 60, plays = 3;
+    bool delay = true, play = true, countEvents = false;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--runs" && i + 1 < argc)
             runs = std::atoi(argv[++i]);
         else if (arg == "--play-seconds" && i + 1 < argc)
             playSeconds = std::atoi(argv[++i]);
+        else if (arg == "--plays" && i + 1 < argc)
+            plays = std::atoi(argv[++i]);
+        else if (arg == "--count-events")
+            countEvents = true;
         else if (arg == "--delay-only")
             play = false;
         else if (arg == "--play-only")
             delay = false;
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--play-seconds S] [--delay-only | --play-only]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--play-seconds S] [--plays N] [--delay-only | --play-only] "
+                                 "[--count-events]\n", argv[0]);
             return 2;
         }
     }
-    if (runs < 1 || playSeconds < 2) {
-        std::fprintf(stderr, "runs must be at least 1 and play seconds at least 2\n");
+    if (runs < 1 || plays < 1 || playSeconds < 2) {
+        std::fprintf(stderr, "runs and plays must be at least 1, play seconds at least 2\n");
         return 2;
     }
     if (!insideSandbox() || QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -411,8 +488,29 @@ int main(int argc, char *argv[])
 
     bool ok = true;
     // Playback first, while the process holds nothing the real program would not.
-    if (play)
-        ok = playBench(window, longClip, playSeconds) && ok;
+    if (play) {
+        EventCounter counter;
+        if (countEvents)
+            app.installEventFilter(&counter);
+        std::vector<double> percents;
+        long peakKb = 0;
+        for (int i = 0; i < plays && ok; ++i) {
+            const PlayResult r = playBench(window, longClip, playSeconds, countEvents ? &counter : nullptr);
+            ok = r.ok;
+            percents.push_back(r.cpuPercent);
+            peakKb = std::max(peakKb, r.peakKb);
+        }
+        if (countEvents)
+            app.removeEventFilter(&counter);
+        if (ok)
+            std::printf("playback, %d plays: window CPU median %.3f %% of one core (min %.3f, max %.3f; "
+                        "goal <= 0.25 %%: %s), highest resident memory %.1f MB (goal <= 50 MB: %s)%s\n",
+                        plays, median(percents), *std::min_element(percents.begin(), percents.end()),
+                        *std::max_element(percents.begin(), percents.end()),
+                        median(percents) <= 0.25 ? "met" : "NOT met", peakKb * 1024 / 1e6,
+                        withinMemoryGoal(peakKb) ? "met" : "NOT met",
+                        countEvents ? " [events counted: CPU inflated]" : "");
+    }
     if (delay)
         ok = delayBench(window, shortClip, runs) && ok;
     return ok ? 0 : 1;

@@ -389,8 +389,17 @@ namespace {
 
 // Everything that keeps an inhibition alive lives until the process ends.
 quint32 g_screenSaverCookie = 0;
-QDBusUnixFileDescriptor *g_logindInhibitor = nullptr;
-xcb_connection_t *g_screenSaverSuspender = nullptr;
+// Held until the process ends: the descriptor keeps logind's inhibitor, the
+// connection keeps the X screen saver suspended.
+QDBusUnixFileDescriptor g_logindInhibitor;
+struct ScreenSaverSuspender {
+    xcb_connection_t *connection = nullptr;
+    ~ScreenSaverSuspender()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+} g_screenSaverSuspender;
 
 bool worthTryingAgain(const QDBusMessage &reply)
 {
@@ -447,7 +456,7 @@ bool inhibitLogind()
     const auto fd = qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
     if (!fd.isValid())
         return false;
-    g_logindInhibitor = new QDBusUnixFileDescriptor(fd);
+    g_logindInhibitor = fd;
     return true;
 }
 
@@ -470,7 +479,7 @@ bool suspendXScreenSaver()
         return false;
     }
     // The server lifts the suspension when this connection closes.
-    g_screenSaverSuspender = c;
+    g_screenSaverSuspender.connection = c;
     return true;
 }
 
