@@ -11,6 +11,8 @@
 
 #include <signal.h>
 
+#include "testfiles.h"
+
 namespace {
 
 const QString kTitle = QStringLiteral("Velmora BluRay Player");
@@ -49,15 +51,12 @@ bool isHidden(const QString &id)
 
 QByteArray readFile(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testfiles::read(path);
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    QVERIFY(testfiles::write(path, bytes));
 }
 
 // A copy of the program with its files, which a test may change freely.

@@ -1,35 +1,12 @@
 #include "util/inifile.h"
 
+#include "testfiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QByteArray utf16(const QString &text)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-} // namespace
+using testfiles::utf16;
 
 class IniFileTest : public QObject
 {
@@ -44,7 +21,6 @@ private slots:
 
         const QByteArray plain = "[MainWnd]\nPlay=Abspielen\nPlay=Second\nFlag\n"
                                  " Stop = Halt \n;Note=comment\n[A/B]\nC=deep\n";
-        QTest::newRow("plain") << plain << "MainWnd" << "Play" << "Abspielen";
         QTest::newRow("first key wins") << plain << "MainWnd" << "Play" << "Abspielen";
         QTest::newRow("line without =") << plain << "MainWnd" << "Flag" << "Flag";
         QTest::newRow("blanks around =") << plain << "MainWnd" << "Stop" << "Halt";
@@ -120,20 +96,20 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
         if (!before.isEmpty())
-            writeAll(path, before);
+            QVERIFY(testfiles::write(path, before));
         QVERIFY(IniDocument::writeValue(path, "DefaultLanguage", "Default", "German"));
-        QCOMPARE(readAll(path), after);
+        QCOMPARE(testfiles::read(path), after);
     }
 
     void writeRefusesReadOnlyFile()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
-        writeAll(path, "[DefaultLanguage]\nDefault=English\n");
+        QVERIFY(testfiles::write(path, "[DefaultLanguage]\nDefault=English\n"));
         QFile::setPermissions(path, QFile::ReadOwner);
         QVERIFY(!IniDocument::writeValue(path, "DefaultLanguage", "Default", "German"));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(readAll(path), QByteArray("[DefaultLanguage]\nDefault=English\n"));
+        QCOMPARE(testfiles::read(path), QByteArray("[DefaultLanguage]\nDefault=English\n"));
     }
 };
 
