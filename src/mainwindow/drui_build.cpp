@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -133,9 +134,11 @@ QWidget *DRUI::BuildStartPage()
     auto *page = new QLabel;
     page->setScaledContents(true);
     // Scaled once to the size a parentless label starts with; the label then
-    // stretches it to whatever size the page takes.
-    page->setPixmap(QPixmap(QStringLiteral(":/image/bg.jpg"))
-                        .scaled(page->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+    // stretches it to whatever size the page takes. Decoding straight at that
+    // size lets the JPEG decoder skip most of the work at start-up.
+    QImageReader background(QStringLiteral(":/image/bg.jpg"));
+    background.setScaledSize(background.size().scaled(page->size(), Qt::KeepAspectRatio));
+    page->setPixmap(QPixmap::fromImage(background.read()));
 
     m_pStartTitle = titleLabel();
     m_pStartTitle->setText(text("MainWnd/ProTitle"));
