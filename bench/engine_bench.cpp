@@ -15,8 +15,9 @@
 // --count-events counts the events the application delivers while the clip
 // plays, by type and receiver; the filter that counts them costs CPU itself,
 // so the CPU figure of such a run is no measurement.
-// Under valgrind --tool=callgrind --instr-atstart=no only the playback window
-// is instrumented, and it is dumped as its own part ("playback").
+// Under valgrind --tool=callgrind --instr-atstart=no only the measured
+// intervals are instrumented, each dumped as its own part ("play-to-video",
+// "playback").
 
 #include "engine/enginearguments.h"
 #include "engine/enginecommands.h"
@@ -34,6 +35,7 @@
 #include <QMetaEnum>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -97,6 +99,13 @@ struct Usage {
     }
 };
 
+// Other work on the machine shows in every figure here; it is printed with them.
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
 // The goal is in decimal megabytes; /proc counts KiB.
 bool withinMemoryGoal(long kib)
 {
@@ -150,24 +159,35 @@ bool stopAndWait(DRUI &window)
     return !e || !e->isRunning();
 }
 
-// Milliseconds from VideoPlay() to the window's first VideoStarted line; -1
-// when none came.
-double windowDelay(DRUI &window, const QString &clip)
+struct WindowDelay {
+    double ms = -1;     // VideoPlay() to the first VideoStarted line; -1: none came
+    double callMs = 0;  // VideoPlay() itself
+    double cpuMs = 0;   // this process's CPU time over the whole delay
+};
+
+WindowDelay windowDelay(DRUI &window, const QString &clip)
 {
     window.SetCurrentMedia(clip, 10, 0);
     QEventLoop loop;
     QTimer::singleShot(kLineTimeoutMs, &loop, &QEventLoop::quit);
-    double ms = -1;
+    WindowDelay d;
+    const Usage before = Usage::now(RUSAGE_SELF);
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_START_INSTRUMENTATION;
     QElapsedTimer clock;
     clock.start();
     window.VideoPlay();
+    d.callMs = clock.nsecsElapsed() / 1e6;
     engine::EngineProcess *e = window.EngineProcess();
     if (!e)
-        return -1;
+        return d;
     // Lines are only handed out from the event loop, so none is missed here.
     QObject::connect(e, &engine::EngineProcess::lineReceived, &loop, [&](const engine::EngineLine &line) {
-        if (line.kind == engine::EngineLineKind::VideoStarted && ms < 0) {
-            ms = clock.nsecsElapsed() / 1e6;
+        if (line.kind == engine::EngineLineKind::VideoStarted && d.ms < 0) {
+            d.ms = clock.nsecsElapsed() / 1e6;
+            d.cpuMs = (Usage::now(RUSAGE_SELF) - before).cpu() * 1000;
+            CALLGRIND_STOP_INSTRUMENTATION;
+            CALLGRIND_DUMP_STATS_AT("play-to-video");
             loop.quit();
         }
     });
@@ -175,7 +195,7 @@ double windowDelay(DRUI &window, const QString &clip)
     loop.exec();
     if (!stopAndWait(window))
         std::fprintf(stderr, "the window's engine did not end after stop\n");
-    return ms;
+    return d;
 }
 
 // Milliseconds from QProcess::start to the first "VIDEO: " line of the same
@@ -239,20 +259,27 @@ bool delayBench(DRUI &window, const QString &clip, int runs)
     // One of each first, so both find the program and the clip in the cache.
     windowDelay(window, clip);
     aloneDelay(program, arguments);
-    std::vector<double> windowMs, aloneMs;
+    std::vector<double> windowMs, callMs, cpuMs, aloneMs;
     for (int i = 0; i < runs; ++i) {
-        windowMs.push_back(windowDelay(window, clip));
+        const WindowDelay d = windowDelay(window, clip);
+        windowMs.push_back(d.ms);
+        callMs.push_back(d.callMs);
+        cpuMs.push_back(d.cpuMs);
         aloneMs.push_back(aloneDelay(program, arguments));
     }
     const bool valid = std::none_of(windowMs.begin(), windowMs.end(), [](double v) { return v < 0; })
         && std::none_of(aloneMs.begin(), aloneMs.end(), [](double v) { return v < 0; });
-    std::printf("play-to-video runs (ms), window / mplayer alone:\n");
+    std::printf("play-to-video runs (ms): window, mplayer alone | window's VideoPlay() call, window process "
+                "CPU during the delay\n");
     for (int i = 0; i < runs; ++i)
-        std::printf("  %2d  %7.1f  %7.1f\n", i + 1, windowMs[size_t(i)], aloneMs[size_t(i)]);
+        std::printf("  %2d  %7.1f  %7.1f | %6.1f  %6.1f\n", i + 1, windowMs[size_t(i)], aloneMs[size_t(i)],
+                    callMs[size_t(i)], cpuMs[size_t(i)]);
     const double w = median(windowMs), a = median(aloneMs);
     std::printf("play-to-video delay, median of %d: window %.1f ms, mplayer alone %.1f ms, ratio %.3f "
                 "(goal <= 1.05: %s)\n",
                 runs, w, a, w / a, !valid ? "invalid run" : w / a <= 1.05 ? "met" : "NOT met");
+    std::printf("  of the window's delay, median: VideoPlay() call %.1f ms, window process CPU %.1f ms\n",
+                median(callMs), median(cpuMs));
     return valid;
 }
 
@@ -486,6 +513,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    std::printf("load average at start: %s (%d cores)\n", loadAverage().constData(), QThread::idealThreadCount());
     bool ok = true;
     // Playback first, while the process holds nothing the real program would not.
     if (play) {
@@ -513,5 +541,6 @@ int main(int argc, char *argv[])
     }
     if (delay)
         ok = delayBench(window, shortClip, runs) && ok;
+    std::printf("load average at end: %s\n", loadAverage().constData());
     return ok ? 0 : 1;
 }

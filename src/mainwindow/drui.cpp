@@ -30,6 +30,8 @@ DRUI::DRUI(QWidget *parent) : QMainWindow(parent)
     setAcceptDrops(true);
     setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
 
+    m_playIcon = QIcon(QStringLiteral(":/image/play.png"));
+    m_pauseIcon = QIcon(QStringLiteral(":/image/pause.png"));
     playlist::RegisterPlayListTypes();
     m_pRefreshTimer = new QTimer(this);
     connect(m_pRefreshTimer, &QTimer::timeout, this, &DRUI::DoRefreshGui);

@@ -8,6 +8,7 @@
 #include "playlist/recentfiles.h"
 
 #include <QFileDialog>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
@@ -144,6 +145,7 @@ private:
     void TakeOverSnapshot(const QString &engineFile);
     void SetPlayPauseAction(const char *textKey, const QString &data);
     void SetVolumeIcon(bool muted);
+    void ShowPauseIcon(bool pause);
     void ReleaseEngine();
     void MarkCurrentPlayListRow(const QString &path);
     void Step(playlist::StepDirection direction);
@@ -187,6 +189,9 @@ private:
     QMenu *m_pChapterMenu = nullptr;
     QAction *m_pPlayPauseAction = nullptr;
     QMenu *m_pRecentMenu = nullptr;
+    // Made once: the button switches between them on every start and pause.
+    QIcon m_playIcon;
+    QIcon m_pauseIcon;
 
     // Playback state.
     engine::EngineProcess *m_pMPlayerProcess = nullptr;

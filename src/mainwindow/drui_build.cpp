@@ -69,7 +69,10 @@ QLabel *timeLabel()
     label->setFont(calibri(10));
     label->setStyleSheet(QLatin1String(styles::kTimeLabel));
     setWhiteText(label);
-    label->setFixedWidth(50);
+    // Fixed in both directions and opaque: the text changes twice a second,
+    // and neither the layout nor the background behind need to hear of it.
+    label->setFixedSize(50, label->sizeHint().height());
+    label->setAttribute(Qt::WA_OpaquePaintEvent);
     return label;
 }
 
@@ -225,6 +228,7 @@ QWidget *DRUI::BuildControlBar()
 
     m_pStopBtn = CreateTransportButton(":/image/stop.png");
     m_pPlayBtn = CreateTransportButton(":/image/play.png");
+    m_pPlayBtn->setIcon(m_playIcon);
     m_pPreBtn = CreateTransportButton(":/image/pre.png");
     m_pNextBtn = CreateTransportButton(":/image/next.png");
     m_pVolumeBtn = CreateTransportButton(":/image/volume.png");

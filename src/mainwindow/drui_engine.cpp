@@ -116,7 +116,7 @@ void DRUI::VideoPlay()
     m_nSnapshotsRequested = 0;
     m_pMPlayerProcess->start(engine::EngineProgram(), engine::EngineArguments(launch));
 
-    m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/image/pause.png")));
+    ShowPauseIcon(true);
     SetPlayPauseAction("MainWnd/Pause", QStringLiteral("Pause"));
     m_bPlaying = true;
 
@@ -228,7 +228,7 @@ void DRUI::EndOfMedia()
     m_pSeekBar->setValue(0);
     m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
     m_pTotalLabel->setText(QLatin1Char(' ') + timeText(m_nLength));
-    m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/image/play.png")));
+    ShowPauseIcon(false);
     m_strPlayingPath.clear();
     m_bPlaying = false;
     StopBtn();

@@ -18,7 +18,7 @@ void DRUI::Pause()
         return;
     m_pRefreshTimer->stop();
     m_pMPlayerProcess->write(engine::cmd::Pause());
-    m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/image/play.png")));
+    ShowPauseIcon(false);
     // Lines wait in the engine layer until resume, as they would in a pipe.
     m_pMPlayerProcess->pauseDelivery();
     m_bPlaying = false;
@@ -34,7 +34,7 @@ void DRUI::Resume()
     // No command: the next poll lacks "pausing_keep" and so unpauses.
     m_pRefreshTimer->start(500);
     m_pMPlayerProcess->resumeDelivery();
-    m_pPlayBtn->setIcon(QIcon(QStringLiteral(":/image/pause.png")));
+    ShowPauseIcon(true);
     m_bPlaying = true;
     SetPlayPauseAction("MainWnd/Pause", QStringLiteral("Pause"));
 }
@@ -87,6 +87,11 @@ bool DRUI::SliderMouseLButtonPress(QObject *slider, QEvent *event)
     if (bar == m_pVolumeSlider)
         VolumeSliderSeek(value);
     return false;
+}
+
+void DRUI::ShowPauseIcon(bool pause)
+{
+    m_pPlayBtn->setIcon(pause ? m_pauseIcon : m_playIcon);
 }
 
 void DRUI::SetVolumeIcon(bool muted)
