@@ -99,6 +99,19 @@ struct Usage {
     }
 };
 
+// Nanoseconds all threads of this process have run, as the scheduler counts
+// them: exact, where getrusage's split into user and system time is sampled.
+double scheduledSeconds()
+{
+    double total = 0;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
 // Other work on the machine shows in every figure here; it is printed with them.
 QByteArray loadAverage()
 {
@@ -349,6 +362,7 @@ PlayResult playBench(DRUI &window, const QString &clip, int seconds, EventCounte
     bool started = false, ended = false, peakReset = false;
     QElapsedTimer wall;
     Usage self0, self1;
+    double sched0 = 0, sched1 = 0;
     double wallS = 0;
     long rssStartKb = 0, rssEndKb = 0, hwmPlayKb = 0;
     std::map<engine::EngineLineKind, int> lines;
@@ -370,11 +384,13 @@ PlayResult playBench(DRUI &window, const QString &clip, int seconds, EventCounte
                 counter->on = true;
             wall.start();
             self0 = Usage::now(RUSAGE_SELF);
+            sched0 = scheduledSeconds();
             return;
         }
         ++lines[line.kind];
         if (line.kind == engine::EngineLineKind::End) {
             self1 = Usage::now(RUSAGE_SELF);
+            sched1 = scheduledSeconds();
             wallS = wall.nsecsElapsed() / 1e9;
             if (counter)
                 counter->on = false;
@@ -404,6 +420,8 @@ PlayResult playBench(DRUI &window, const QString &clip, int seconds, EventCounte
     std::printf("playback of a %d s clip, first VIDEO line to end line: %.2f s wall\n", seconds, wallS);
     std::printf("  window process CPU (RUSAGE_SELF user+sys): %.3f s = %.3f %% of one core (goal <= 0.25 %%: %s)\n",
                 cpuS, percent, percent <= 0.25 ? "met" : "NOT met");
+    std::printf("  window process CPU (scheduler run time, all threads): %.3f s = %.3f %% of one core\n",
+                sched1 - sched0, 100.0 * (sched1 - sched0) / wallS);
     std::printf("    user %.3f s, sys %.3f s; %ld voluntary context switches (%.1f/s), %ld preemptions, "
                 "%ld minor page faults\n",
                 self.user, self.sys, self.wakeups, self.wakeups / wallS, self.preempted, self.minorFaults);
