@@ -222,6 +222,7 @@ QWidget *DRUI::BuildControlBar()
     timeRow->addWidget(m_pTotalLabel);
 
     m_pNowPlaying = new QLabel;
+    m_pNowPlaying->setObjectName(QStringLiteral("nowPlaying"));
     m_pNowPlaying->setStyleSheet(QLatin1String(styles::kNowPlaying));
     m_pNowPlaying->setFont(calibri(10, true));
     m_pNowPlaying->setWordWrap(true);

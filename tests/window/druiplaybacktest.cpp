@@ -242,6 +242,31 @@ private slots:
         QCOMPARE(streamCommands, expected);
     }
 
+    void fullScreenOnlyWhilePlaying()
+    {
+        auto *table = m_window->findChild<QWidget *>("playListTable");
+        QWidget *strip = seekBar()->parentWidget(); // the control bar
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        start({});
+        table->show();
+        QTest::mouseDClick(m_window->VideoSurface(), Qt::LeftButton);
+        QVERIFY(m_window->IsFullScreenMode());
+        QVERIFY(!strip->isVisible());
+        QVERIFY(!table->isVisible());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(!m_window->IsFullScreenMode());
+        QVERIFY(strip->isVisible());
+        QVERIFY(!table->isVisible()); // leaving full screen does not bring the list back
+        // The now-playing label names the file on the video page.
+        QTRY_COMPARE(m_window->findChild<QLabel *>("nowPlaying")->text(),
+                     "    " + QFileInfo(m_media).fileName());
+
+        m_window->StopBtn();
+        QTest::mouseDClick(m_window->VideoSurface(), Qt::LeftButton);
+        QVERIFY(!m_window->IsFullScreenMode());
+    }
+
     void endOfFileReturnsToTheStartPage()
     {
         start({"@300 Exiting... (End of file)"});
