@@ -120,11 +120,8 @@ void DRUI::keyPressEvent(QKeyEvent *event)
         QMainWindow::keyPressEvent(event);
         return;
     }
-    if (m_bFullScreen) {
-        SetControlsVisible(true);
-        showNormal();
-        m_bFullScreen = false;
-    }
+    if (m_bFullScreen)
+        LeaveFullScreen();
 }
 
 void DRUI::paintEvent(QPaintEvent *event)
@@ -162,18 +159,26 @@ void DRUI::SetControlsVisible(bool visible)
     m_pControlBar->setVisible(visible);
 }
 
+// The play list stays hidden: it was hidden on the way in, and only the
+// Tools menu shows it again.
+void DRUI::LeaveFullScreen()
+{
+    SetControlsVisible(true);
+    showNormal();
+    m_bFullScreen = false;
+}
+
 void DRUI::FullScreenBtn()
 {
     if (!m_pMPlayerProcess || m_bStopped)
         return;
     if (m_bFullScreen) {
-        SetControlsVisible(true);
-        showNormal();
-    } else {
-        SetControlsVisible(false);
-        m_pPlayListTable->hide();
-        showFullScreen();
+        LeaveFullScreen();
+        return;
     }
-    m_bFullScreen = !m_bFullScreen;
+    SetControlsVisible(false);
+    m_pPlayListTable->hide();
+    showFullScreen();
+    m_bFullScreen = true;
 }
 

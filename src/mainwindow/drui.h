@@ -138,6 +138,10 @@ private:
     QTableWidget *CreatePlayListTable();
     void PrepareApplicationDataFolder();
     void SetControlsVisible(bool visible);
+    void LeaveFullScreen();
+    // Stops the clock and tells a running engine to quit; false without one.
+    bool QuitEngine();
+    static QString TimeText(qint64 seconds);
     void Pause();
     void Resume();
     void EndOfMedia();

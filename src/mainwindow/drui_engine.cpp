@@ -27,12 +27,10 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace {
-QString timeText(qint64 seconds)
+QString DRUI::TimeText(qint64 seconds)
 {
     return QString::fromLatin1(FormatTimeText(seconds));
 }
-} // namespace
 
 void DRUI::SetCurrentMedia(const QString &path, qint64 lengthSeconds, int sourceKind)
 {
@@ -129,13 +127,20 @@ void DRUI::VideoPlay()
     MarkCurrentPlayListRow(m_strCurrentPath);
 }
 
+// The engine quits by itself on "q"; its object stays until the next start.
+bool DRUI::QuitEngine()
+{
+    if (!m_pMPlayerProcess)
+        return false;
+    m_pRefreshTimer->stop();
+    m_pMPlayerProcess->write(engine::cmd::Quit());
+    return true;
+}
+
 void DRUI::StopBtn()
 {
-    if (m_pMPlayerProcess) {
-        m_pRefreshTimer->stop();
-        m_pMPlayerProcess->write(engine::cmd::Quit());
+    if (QuitEngine())
         m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
-    }
     m_bStopped = true;
     m_pNowPlaying->clear();
     m_strPlayingPath.clear();
@@ -147,20 +152,15 @@ void DRUI::StopBtn()
 
 void DRUI::Navigation()
 {
-    if (m_pMPlayerProcess) {
-        m_pRefreshTimer->stop();
-        m_pMPlayerProcess->write(engine::cmd::Quit());
+    if (QuitEngine())
         m_bStopped = true;
-    }
     m_strPlayingPath.clear();
     m_pPageStack->setCurrentIndex(m_nSourceKind == engine::BluRaySource ? DiscMenuPage : StartPage);
 }
 
 void DRUI::btnCloseSlot()
 {
-    if (m_pMPlayerProcess) {
-        m_pRefreshTimer->stop();
-        m_pMPlayerProcess->write(engine::cmd::Quit());
+    if (QuitEngine()) {
         m_bStopped = true;
         ReleaseEngine();
     }
@@ -194,8 +194,8 @@ void DRUI::MPlayerDataRecieve(const engine::EngineLine &line)
             m_nLength = m_nEngineLength;
             m_pSeekBar->setRange(0, int(m_nLength));
         }
-        m_pElapsedLabel->setText(timeText(m_strPositionText.toLongLong()) + QLatin1Char(' '));
-        m_pTotalLabel->setText(QLatin1Char(' ') + timeText(m_nLength));
+        m_pElapsedLabel->setText(TimeText(m_strPositionText.toLongLong()) + QLatin1Char(' '));
+        m_pTotalLabel->setText(QLatin1Char(' ') + TimeText(m_nLength));
         break;
     case Kind::Playing:
         m_nAudioCount = 0;
@@ -227,7 +227,7 @@ void DRUI::EndOfMedia()
 {
     m_pSeekBar->setValue(0);
     m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
-    m_pTotalLabel->setText(QLatin1Char(' ') + timeText(m_nLength));
+    m_pTotalLabel->setText(QLatin1Char(' ') + TimeText(m_nLength));
     ShowPauseIcon(false);
     m_strPlayingPath.clear();
     m_bPlaying = false;

@@ -4,7 +4,6 @@
 
 #include "engine/enginecommands.h"
 #include "engine/engineprocess.h"
-#include "util/formatting.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -59,7 +58,7 @@ void DRUI::SliderRelease()
         m_pSeekBar->setValue(m_nSeekTarget);
         m_nElapsedMs = qint64(m_nSeekTarget) * 1000;
         m_strPositionText = QString::number(m_nElapsedMs / 1000);
-        m_pElapsedLabel->setText(QString::fromLatin1(FormatTimeText(m_nSeekTarget)));
+        m_pElapsedLabel->setText(TimeText(m_nSeekTarget));
         Resume();
     }
     m_nAnswerCount = 0;
