@@ -269,7 +269,9 @@ def _build_playlist(t, clips):
         "duration_ticks": total,
         "duration_ms": total * 1000 // TICKS,
         "chapters_ms": [tt * 1000 // TICKS for tt, mt, _, _ in placed if mt == 1],
-        "marks": [{"type": mt, "item": ref, "ticks": ticks} for _, mt, ref, ticks in placed],
+        "chapters_ticks": [tt for tt, mt, _, _ in placed if mt == 1],
+        "marks": [{"type": mt, "item": ref, "ticks": ticks, "at_ticks": tt}
+                  for tt, mt, ref, ticks in placed],
         "items": [{"clip": m["clip"], "in": m["in"], "out": m["out"], "angles": m["angles"]}
                   for m in item_meta],
         "audio": [s.lang for s in first_streams if s.kind == "audio"],
@@ -386,7 +388,7 @@ def build_tree(desc, outdir, media=None, quiet=True, ffmpeg="ffmpeg"):
             if media != "none":
                 _write(os.path.join(bdmv, "CLIPINF", cid + ".clpi"), c.clpi_bytes())
             info["clips"][cid] = {
-                "first_pts": c.first_pts45, "end_pts": c.end_pts45,
+                "color": c.colour, "first_pts": c.first_pts45, "end_pts": c.end_pts45,
                 "duration_ticks": c.end_pts45 - c.first_pts45, "packets": c.packets,
                 "ep_entries": len(c.key_frames),
                 "audio": [{"pid": s.pid, "lang": s.lang, "coding": s.coding}
