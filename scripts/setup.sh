@@ -13,6 +13,7 @@ VELMORA_PACKAGES=(
   mplayer ffmpeg libbluray-dev libbluray-bin
   fonts-crosextra-carlito fonts-wqy-microhei
   xvfb openbox x11-utils xdotool dbus locales
+  python3 dvdauthor fonts-dejavu-core
 )
 
 velmora_install_packages() {
