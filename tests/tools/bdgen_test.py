@@ -48,12 +48,13 @@ def hex_rgb(colour):
     return (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF
 
 
-def grab_frame(url_args, outdir):
-    """Plays a few frames with -vo pnm; returns (exit code, log, pixel at 4,4)."""
+def grab_frame(url_args, outdir, frames=3):
+    """Plays a few frames with -vo pnm; returns (exit code, log, pixel at 4,4
+    of the last frame)."""
     shutil.rmtree(outdir, ignore_errors=True)
     os.makedirs(outdir)
     p = run(["mplayer", "-nolirc", "-noconfig", "all", "-vo", "pnm:outdir=" + outdir,
-             "-ao", "null", "-frames", "3"] + url_args)
+             "-ao", "null", "-frames", str(frames)] + url_args)
     shots = sorted(os.listdir(outdir))
     if not shots:
         return p.returncode, p.stdout, None
@@ -163,6 +164,24 @@ class ThreeTitlesTree(unittest.TestCase):
                 for got, want in zip(pixel, hex_rgb(clip["color"])):
                     self.assertLess(abs(got - want), 16, "frame %r, clip %s colour %s"
                                     % (pixel, t["clips"][0]["clip"], clip["color"]))
+
+
+    def test_mplayer_chapter_starts_in_the_right_clip(self):
+        # Playlist 00001 is clip 1 (6 s) then clip 2; chapters at 0, 3, 6, 8 s.
+        # The first picture after a chapter jump can be damaged (MPlayer decodes
+        # some data it read before the jump), so look at the tenth.
+        index = next(t["index"] for t in self.relevant if t["playlist"] == 1)
+        for chapter, clip in ((2, "00001"), (3, "00002"), (4, "00002")):
+            with self.subTest(chapter=chapter):
+                rc, log, pixel = grab_frame(["br://%d" % index, "-chapter", str(chapter),
+                                             "-bluray-device", self.tree],
+                                            os.path.join(TMP, "shots"), frames=10)
+                self.assertEqual(rc, 0, log)
+                self.assertIsNotNone(pixel, log)
+                want = hex_rgb(self.info["clips"][clip]["color"])
+                self.assertTrue(all(abs(g - w) < 16 for g, w in zip(pixel, want)),
+                                "chapter %d: frame %r, want clip %s %r"
+                                % (chapter, pixel, clip, want))
 
 
 class CodecsAndAnglesTree(unittest.TestCase):
