@@ -264,6 +264,13 @@ def _build_playlist(t, clips):
     placed.sort(key=lambda e: e[0])
     data = fmt.mpls(items, [(mt, ref, ticks) for _, mt, ref, ticks in placed],
                     playback_type=int(t.get("playback_type", 1)))
+    # Damage on purpose, for bad-input tests: overwrite bytes, then cut.
+    for patch in t.get("patch", []):
+        off = int(patch["offset"])
+        new = bytes.fromhex(patch["hex"])
+        data = data[:off].ljust(off, b"\0") + new + data[off + len(new):]
+    if "truncate" in t:
+        data = data[:int(t["truncate"])]
     first_streams = item_meta[0]["streams"] if item_meta else []
     info = {
         "duration_ticks": total,
@@ -417,7 +424,17 @@ def build_tree(desc, outdir, media=None, quiet=True, ffmpeg="ffmpeg"):
         for number, data in playlists.items():
             _write(os.path.join(bdmv, "PLAYLIST", number + ".mpls"), data)
         for j in desc.get("junk", []):
-            _write(os.path.join(bdmv, "PLAYLIST", j["name"]), _junk_bytes(j, rng))
+            path = os.path.join(bdmv, "PLAYLIST", j["name"])
+            if j.get("fifo"):
+                os.mkfifo(path)
+            elif "symlink" in j:
+                os.symlink(j["symlink"], path)
+            elif j.get("directory"):
+                os.makedirs(path)
+            else:
+                _write(path, _junk_bytes(j, rng))
+                if "mode" in j:
+                    os.chmod(path, int(str(j["mode"]), 8))
             info["junk"].append(j["name"])
         if desc.get("bulk"):
             for name, data, binfo in _bulk(desc["bulk"], clips, set(playlists), rng):
