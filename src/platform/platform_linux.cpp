@@ -720,7 +720,7 @@ QVector<DirEntry> ListFolder(const QString &folder)
 
 namespace {
 
-int openRegularEncoded(const char *path)
+int openRegularEncoded(const char *path, qint64 *size = nullptr)
 {
     struct stat st;
     if (::stat(path, &st) != 0)
@@ -738,6 +738,8 @@ int openRegularEncoded(const char *path)
         ::close(fd);
         return S_ISDIR(st.st_mode) ? -EISDIR : -EINVAL;
     }
+    if (size)
+        *size = qint64(st.st_size);
     return fd;
 }
 
@@ -759,7 +761,8 @@ void CloseFile(int descriptor)
 RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece)
 {
     RegularFileRead result;
-    const int fd = OpenRegularFile(path);
+    qint64 size = -1;
+    const int fd = path.isEmpty() ? -ENOENT : openRegularEncoded(QFile::encodeName(path).constData(), &size);
     if (fd < 0) {
         result.error = -fd;
         return result;
@@ -782,6 +785,12 @@ RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capaci
             break;
         }
         result.bytes += got;
+        // A short read that reaches the size the file had when opened is
+        // its end: no second read just to be told so.
+        if (got < ask && result.bytes == size) {
+            ended = true;
+            break;
+        }
     }
     if (!ended && !failed) {
         // The buffer is full: the bytes are the whole file only when
