@@ -401,6 +401,16 @@ void MplsReaderTest::lyingLayout_data()
     QTest::newRow("huge mark count") << patched16(marks + 4, 0x7FFF) << int(MplsTruncated);
     QTest::newRow("one mark too many") << patched16(marks + 4, 2) << int(MplsTruncated);
     QTest::newRow("item length past the end") << patched16(kFirstItem, 0x7FFF) << int(MplsTruncated);
+    QTest::newRow("last item's length past the end") << [&] {
+        QByteArray b = build(Playlist{{Item{}}, {Mark{1, 0, 0}}});
+        set16(b, kFirstItem, quint16(b.size() - kFirstItem - 1)); // one byte more than the file holds
+        return b;
+    }() << int(MplsTruncated);
+    QTest::newRow("last item's length to the very end") << [&] {
+        QByteArray b = build(Playlist{{Item{}}, {Mark{1, 0, 0}}});
+        set16(b, kFirstItem, quint16(b.size() - kFirstItem - 2));
+        return b;
+    }() << int(MplsOk);
     QTest::newRow("huge stream counts") << [&] {
         QByteArray b = base;
         b[kFirstTable + 4] = 3;
