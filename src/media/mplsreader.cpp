@@ -101,10 +101,10 @@ private:
                 if (angles == 0)
                     table = item + kPlayItemFixed + kAngleHeader;
             }
-            c.audio.clear();
-            c.graphicsSubtitles.clear();
-            c.textSubtitles.clear();
-            if (const int code = readStreamTable(table, c))
+            // Only the last item's streams are kept; the tables of the
+            // others are walked and checked all the same, without building
+            // names that would be thrown away.
+            if (const int code = readStreamTable(table, i == count - 1, c))
                 return code;
 
             if (!ByteReader::Add(item, 2 + qint64(length), item))
@@ -113,7 +113,7 @@ private:
         return MplsOk;
     }
 
-    int readStreamTable(qint64 table, MplsContent &c)
+    int readStreamTable(qint64 table, bool keep, MplsContent &c)
     {
         qint8 video = 0, audio = 0, subtitles = 0;
         if (!r.has(table, kStreamTableHeader) || !r.s8(table + 4, video) || !r.s8(table + 5, audio)
@@ -128,17 +128,20 @@ private:
         if (!r.has(stream, qint64(videoCount + audioCount + subtitleCount) * kMinStream))
             return MplsTruncated;
         for (int i = 0; i < videoCount; ++i)
-            if (!readStream(stream, false, c))
+            if (!readStream(stream, false, false, c))
                 return MplsTruncated;
         for (int i = 0; i < audioCount + subtitleCount; ++i)
-            if (!readStream(stream, true, c))
+            if (!readStream(stream, true, keep, c))
                 return MplsTruncated;
         return MplsOk;
     }
 
     // One stream entry and its attributes at `stream`; moves `stream` to the
-    // next one. False when either runs past the bytes.
-    bool readStream(qint64 &stream, bool keep, MplsContent &c)
+    // next one. False when either, or a field that a kept stream would be
+    // read from, runs past the bytes. `named`: a stream of a kind that is
+    // kept (audio, subtitles) rather than only skipped (video); `keep`: its
+    // record is built and appended.
+    bool readStream(qint64 &stream, bool named, bool keep, MplsContent &c)
     {
         quint8 entryLength = 0, attributesLength = 0;
         if (!r.u8(stream, entryLength))
@@ -149,7 +152,7 @@ private:
         const qint64 next = attr + 1 + attributesLength;
         if (!r.has(stream, next - stream))
             return false;
-        if (keep) {
+        if (named) {
             quint8 type = 0, coding = 0;
             if (!r.u8(stream + 1, type) || !r.u8(attr + 1, coding))
                 return false;
@@ -166,7 +169,6 @@ private:
                 languageAt = attr + 3;
             }
             if (list) {
-                StreamInfo info;
                 quint16 pid = 0;
                 const qint64 pidAt = type == 1 ? stream + 2 : type == 2 ? stream + 4 : type == 3 ? stream + 3 : -1;
                 if (pidAt >= 0 && !r.u16(pidAt, pid))
@@ -174,11 +176,14 @@ private:
                 QByteArrayView language;
                 if (!r.bytes(languageAt, 3, language))
                     return false;
-                info.pid = pid;
-                info.name = LanguageName(language);
-                if (list == &c.audio)
-                    info.name += AudioSuffix(coding);
-                list->append(std::move(info));
+                if (keep) {
+                    StreamInfo info;
+                    info.pid = pid;
+                    info.name = LanguageName(language);
+                    if (list == &c.audio)
+                        info.name += AudioSuffix(coding);
+                    list->append(std::move(info));
+                }
             }
         }
         stream = next;
