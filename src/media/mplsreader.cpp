@@ -107,8 +107,9 @@ private:
             if (const int code = readStreamTable(table, i == count - 1, c))
                 return code;
 
-            if (!ByteReader::Add(item, 2 + qint64(length), item))
-                return MplsTruncated;
+            // Where the next item would be; only a next item is checked
+            // against the bytes, so a last item's odd length costs nothing.
+            item += 2 + qint64(length);
         }
         return MplsOk;
     }

@@ -406,6 +406,16 @@ void MplsReaderTest::lyingLayout_data()
         set16(b, kFirstItem, quint16(b.size() - kFirstItem - 1)); // one byte more than the file holds
         return b;
     }() << int(MplsTruncated);
+    QTest::newRow("negative length of the last item") << [&] {
+        QByteArray b = build(Playlist{{Item{}}, {Mark{1, 0, 0}}});
+        set16(b, kFirstItem, 0x8000); // the next item would begin before the file
+        return b;
+    }() << int(MplsOk);
+    QTest::newRow("negative length of an item that has a next one") << [&] {
+        QByteArray b = build(Playlist{{Item{}, Item{}}, {Mark{1, 0, 0}}});
+        set16(b, kFirstItem, 0x8000);
+        return b;
+    }() << int(MplsTruncated);
     QTest::newRow("last item's length to the very end") << [&] {
         QByteArray b = build(Playlist{{Item{}}, {Mark{1, 0, 0}}});
         set16(b, kFirstItem, quint16(b.size() - kFirstItem - 2));
