@@ -48,8 +48,14 @@ def time_text(seconds):
     return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
 
 
+# libbluray's own log switched fully on and pointed at stdout: the helper that
+# asks libbluray must keep it off the list it prints.
+DISCINFO_ENV = dict(os.environ, BD_DEBUG_MASK="0xFFFFFFFF", BD_DEBUG_FILE="/dev/stdout")
+
+
 def start_discinfo(folder):
-    return subprocess.Popen([DISCINFO, folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return subprocess.Popen([DISCINFO, folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=DISCINFO_ENV)
 
 
 def wait_all(procs, timeout):
