@@ -84,6 +84,11 @@ private slots:
         QTest::newRow("list") << QByteArray("printf '5\\n12\\n3\\n'") << 10000 << order({5, 12, 3});
         QTest::newRow("log on stderr") << QByteArray("echo 'bluray.c: warning' >&2; echo 8") << 10000
                                        << order({8});
+        QList<int> tenThousand;
+        for (int i = 0; i < 10000; ++i)
+            tenThousand.append(i);
+        // About 50 KB: more than one read of the pipe.
+        QTest::newRow("long list") << QByteArray("seq 0 9999") << 10000 << OptionalOrder(tenThousand);
         QTest::newRow("empty list") << QByteArray("exit 0") << 10000 << kNone;
         QTest::newRow("non-zero exit") << QByteArray("printf '1\\n2\\n'; exit 3") << 10000 << kNone;
         QTest::newRow("crash") << QByteArray("printf '1\\n2\\n'; kill -SEGV $$") << 10000 << kNone;
