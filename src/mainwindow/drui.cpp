@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
