@@ -245,6 +245,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::StartPage), 15000);
     }
 
+    void aTitleTheEngineCannotPlayEndsOnTheStartPage()
+    {
+        // Playlists and clip information, but no clip to play.
+        const QString broken = m_media.filePath("no clips");
+        QFile description(m_media.filePath("broken.json"));
+        QVERIFY(description.open(QIODevice::WriteOnly));
+        description.write(R"({"media": "clipinfo", "clips": [{"id": 1, "duration": 30}],
+                              "titles": [{"playlist": 1, "items": [{"clip": 1}]}]})");
+        description.close();
+        QVERIFY(run("python3", {VELMORA_SOURCE_DIR "/tools/bdgen/bdgen.py", description.fileName(), broken,
+                                "--quiet"}));
+        m_window->OpenDiscFolder(broken);
+        QCOMPARE(m_window->CurrentPage(), int(DRUI::DiscMenuPage));
+        m_window->BDMenuOperate(m_window->DiscMenu()->actions().value(0));
+        QCOMPARE(m_window->CurrentPage(), int(DRUI::VideoPage));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::StartPage), 15000);
+    }
+
     void dvdPlaysAtOnce()
     {
         m_window->OpenDiscFolder(m_dvd);
