@@ -33,6 +33,17 @@ QByteArrayView AudioSuffix(quint8 coding)
     }
 }
 
+// Appends `from` to `to`, handing the list over whole when `to` is empty
+// (the usual case: the analysis gives fresh lists for every file).
+template<typename T>
+void Append(QList<T> &to, QList<T> &from)
+{
+    if (to.isEmpty())
+        to = std::move(from);
+    else
+        to += from;
+}
+
 bool IsAudio(quint8 coding)
 {
     return (coding >= 0x80 && coding <= 0x86) || coding == 0xA1 || coding == 0xA2;
@@ -260,12 +271,24 @@ int ParseMpls(QByteArrayView bytes, MplsContent &out)
 int MplsReader::Read(const QString &path, QList<PlayItem> &playItems, QList<StreamInfo> &subtitles,
                      QList<StreamInfo> &audio, QList<qint32> &chapters)
 {
+    return read(path, false, playItems, subtitles, audio, chapters);
+}
+
+int MplsReader::ReadListedFile(const QString &path, QList<PlayItem> &playItems, QList<StreamInfo> &subtitles,
+                               QList<StreamInfo> &audio, QList<qint32> &chapters)
+{
+    return read(path, true, playItems, subtitles, audio, chapters);
+}
+
+int MplsReader::read(const QString &path, bool listedRegular, QList<PlayItem> &playItems,
+                     QList<StreamInfo> &subtitles, QList<StreamInfo> &audio, QList<qint32> &chapters)
+{
     if (m_buffer.isEmpty())
         m_buffer = QByteArray(kMplsMaxBytes, Qt::Uninitialized);
     m_used = 0;
     m_wholeFile = false;
     const platform::RegularFileRead read =
-        platform::ReadRegularFile(path, m_buffer.data(), kMplsMaxBytes, 64 * 1024);
+        platform::ReadRegularFile(path, m_buffer.data(), kMplsMaxBytes, 64 * 1024, listedRegular);
     if (read.error)
         return read.error;
     m_used = read.bytes;
@@ -274,14 +297,14 @@ int MplsReader::Read(const QString &path, QList<PlayItem> &playItems, QList<Stre
     MplsContent content;
     if (const int code = ParseMpls(LastBytes(), content))
         return code;
-    chapters += content.chapters;
+    Append(chapters, content.chapters);
     // A title whose second and third clips are the same is a menu loop or a
     // filler, not a film: only its marks are kept.
     if (content.playItems.size() >= 3 && content.playItems.at(1).clipName == content.playItems.at(2).clipName)
         return MplsOk;
-    playItems += content.playItems;
-    audio += content.audio;
-    subtitles += content.graphicsSubtitles.isEmpty() ? content.textSubtitles : content.graphicsSubtitles;
+    Append(playItems, content.playItems);
+    Append(audio, content.audio);
+    Append(subtitles, content.graphicsSubtitles.isEmpty() ? content.textSubtitles : content.graphicsSubtitles);
     return MplsOk;
 }
 

@@ -11,12 +11,28 @@
 
 namespace media {
 
-QByteArray DigestHex(QByteArrayView bytes)
+namespace {
+
+QByteArray UpperHex(QByteArrayView raw)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex().toUpper();
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray hex(raw.size() * 2, Qt::Uninitialized);
+    char *out = hex.data();
+    for (const char c : raw) {
+        *out++ = digits[uchar(c) >> 4];
+        *out++ = digits[uchar(c) & 0xF];
+    }
+    return hex;
 }
 
-QByteArray FileDigest(const QString &path)
+QByteArray RawDigest(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha512);
+}
+
+// FileDigest before the hex text: empty, 64 zero bytes after a failed read,
+// or the 64 digest bytes. Hex is one to one, so the analysis compares these.
+QByteArray RawFileDigest(const QString &path)
 {
     const int fd = platform::OpenRegularFile(path);
     if (fd < 0)
@@ -33,12 +49,24 @@ QByteArray FileDigest(const QString &path)
     for (;;) {
         const qint64 got = file.read(piece.data(), piece.size());
         if (got < 0)
-            return QByteArray(128, '0'); // a read failed part-way: no digest
+            return QByteArray(64, '\0'); // a read failed part-way: no digest
         if (got == 0)
             break;
         hash.addData(QByteArrayView(piece.constData(), got));
     }
-    return hash.result().toHex().toUpper();
+    return hash.result();
+}
+
+} // namespace
+
+QByteArray DigestHex(QByteArrayView bytes)
+{
+    return UpperHex(RawDigest(bytes));
+}
+
+QByteArray FileDigest(const QString &path)
+{
+    return UpperHex(RawFileDigest(path));
 }
 
 DiscAnalysis AnalyseBlurayFolder(const QString &discFolder)
@@ -57,25 +85,29 @@ DiscAnalysis AnalyseBlurayFolder(const QString &discFolder)
     const QString folder = bdmv + QStringLiteral("PLAYLIST");
     const QString prefix = folder + u'/';
     const QVector<platform::DirEntry> entries = platform::ListFolder(folder);
+    digests.reserve(entries.size());
     for (const platform::DirEntry &entry : entries) {
         // Any name counts, whatever its extension; folders and names that
-        // begin with a point are not part of the listing.
-        if (entry.isDirectory || entry.name.startsWith(u'.'))
+        // begin with a point are not part of the listing. Anything but a
+        // regular file (FIFO, device, dangling link) is never opened: the
+        // reader would refuse it, and it takes no number.
+        if (entry.isDirectory || !entry.isRegularFile || entry.name.startsWith(u'.'))
             continue;
         TitleInfo title;
         title.playlist = prefix + entry.name;
-        reader.Read(title.playlist, title.playItems, title.subtitles, title.audio, title.chapters);
+        reader.ReadListedFile(title.playlist, title.playItems, title.subtitles, title.audio, title.chapters);
         if (title.playItems.isEmpty())
             continue; // rejected files take no number
         // The reader already holds the whole file unless it was larger than
         // its buffer (or a read broke off): only then read it again.
-        const QByteArray digest = reader.LastReadWasWholeFile() ? DigestHex(reader.LastBytes())
-                                                                : FileDigest(title.playlist);
-        if (digests.contains(digest)) {
+        const QByteArray digest = reader.LastReadWasWholeFile() ? RawDigest(reader.LastBytes())
+                                                                : RawFileDigest(title.playlist);
+        const qsizetype known = digests.size();
+        digests.insert(digest);
+        if (digests.size() == known) {
             ++counter; // a duplicate still takes its number
             continue;
         }
-        digests.insert(digest);
         title.number = counter++;
         for (const PlayItem &item : std::as_const(title.playItems))
             title.seconds += item.durationMs / 1000;

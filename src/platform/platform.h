@@ -75,6 +75,7 @@ QByteArray WideToLocal(const QString &text);
 struct DirEntry {
     QString name;       // file name only
     bool isDirectory = false;
+    bool isRegularFile = false; // a plain file, links followed, as listed
 };
 // Lists a folder (hidden entries included, "." and ".." not) with names
 // ordered as NTFS hands them back: by their upper-cased names
@@ -106,7 +107,11 @@ struct RegularFileRead {
 // into `buffer`: at most `capacity` bytes, in reads of at most `piece` bytes,
 // until the buffer is full, the file ends or a read fails. A read that fails
 // part-way keeps the bytes read before it.
-RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece);
+// `listedRegular`: the caller's folder listing has just shown the entry to
+// be a regular file (DirEntry::isRegularFile), so the look before opening
+// is skipped; the opened file is still checked, and refused unless regular.
+RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece,
+                                bool listedRegular = false);
 
 // ---- windows and shell -----------------------------------------------------
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.

@@ -689,18 +689,24 @@ QVector<DirEntry> ListFolder(const QString &folder)
             continue;
         // Measured in the bytes the kernel gets, terminator included: a path
         // that does not fit could not be opened anyway.
-        const QByteArray full = prefix + name;
-        if (full.size() >= PATH_MAX)
+        const size_t nameLength = std::strlen(name);
+        if (size_t(prefix.size()) + nameLength >= size_t(PATH_MAX))
             continue;
         bool isDirectory = d->d_type == DT_DIR;
+        bool isRegularFile = d->d_type == DT_REG;
         if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+            const QByteArray full = prefix + name;
             struct stat st;
-            isDirectory = ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            const bool known = ::stat(full.constData(), &st) == 0;
+            isDirectory = known && S_ISDIR(st.st_mode);
+            isRegularFile = known && S_ISREG(st.st_mode);
         }
-        DirEntry entry;
-        entry.name = QFile::decodeName(name);
-        entry.isDirectory = isDirectory;
-        listed.push_back({entry.name.toUpper(), entry});
+        Listed item;
+        item.entry.name = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(nameLength)));
+        item.entry.isDirectory = isDirectory;
+        item.entry.isRegularFile = isRegularFile;
+        item.key = item.entry.name.toUpper();
+        listed.push_back(std::move(item));
     }
     ::closedir(dir);
 
@@ -711,8 +717,8 @@ QVector<DirEntry> ListFolder(const QString &folder)
         return a.entry.name < b.entry.name;
     });
     entries.reserve(qsizetype(listed.size()));
-    for (const Listed &l : listed)
-        entries.push_back(l.entry);
+    for (Listed &l : listed)
+        entries.push_back(std::move(l.entry));
     return entries;
 }
 
@@ -720,15 +726,17 @@ QVector<DirEntry> ListFolder(const QString &folder)
 
 namespace {
 
-int openRegularEncoded(const char *path, qint64 *size = nullptr)
+int openRegularEncoded(const char *path, qint64 *size = nullptr, bool listedRegular = false)
 {
     struct stat st;
-    if (::stat(path, &st) != 0)
-        return -errno;
-    if (S_ISDIR(st.st_mode))
-        return -EISDIR;
-    if (!S_ISREG(st.st_mode))
-        return -EINVAL;
+    if (!listedRegular) {
+        if (::stat(path, &st) != 0)
+            return -errno;
+        if (S_ISDIR(st.st_mode))
+            return -EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return -EINVAL;
+    }
     // Non-blocking and without a controlling terminal, in case the entry was
     // replaced by a FIFO or a device after the check above.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -758,11 +766,13 @@ void CloseFile(int descriptor)
         ::close(descriptor);
 }
 
-RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece)
+RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece,
+                                bool listedRegular)
 {
     RegularFileRead result;
     qint64 size = -1;
-    const int fd = path.isEmpty() ? -ENOENT : openRegularEncoded(QFile::encodeName(path).constData(), &size);
+    const int fd = path.isEmpty() ? -ENOENT
+                                  : openRegularEncoded(QFile::encodeName(path).constData(), &size, listedRegular);
     if (fd < 0) {
         result.error = -fd;
         return result;
