@@ -1,8 +1,6 @@
 #include "media/mplsreader.h"
 
 #include "media/bytereader.h"
-#include "platform/platform.h"
-
 #include <utility>
 
 namespace media {
@@ -271,28 +269,33 @@ int ParseMpls(QByteArrayView bytes, MplsContent &out)
 int MplsReader::Read(const QString &path, QList<PlayItem> &playItems, QList<StreamInfo> &subtitles,
                      QList<StreamInfo> &audio, QList<qint32> &chapters)
 {
-    return read(path, false, playItems, subtitles, audio, chapters);
+    const platform::RegularFileRead read = platform::ReadRegularFile(path, buffer(), kMplsMaxBytes, 64 * 1024);
+    return parse(read, playItems, subtitles, audio, chapters);
 }
 
-int MplsReader::ReadListedFile(const QString &path, QList<PlayItem> &playItems, QList<StreamInfo> &subtitles,
-                               QList<StreamInfo> &audio, QList<qint32> &chapters)
+int MplsReader::ReadListedFile(const platform::FolderHandle &folder, const QString &name,
+                               QList<PlayItem> &playItems, QList<StreamInfo> &subtitles, QList<StreamInfo> &audio,
+                               QList<qint32> &chapters)
 {
-    return read(path, true, playItems, subtitles, audio, chapters);
+    const platform::RegularFileRead read =
+        platform::ReadRegularFileIn(folder, name, buffer(), kMplsMaxBytes, 64 * 1024, true);
+    return parse(read, playItems, subtitles, audio, chapters);
 }
 
-int MplsReader::read(const QString &path, bool listedRegular, QList<PlayItem> &playItems,
-                     QList<StreamInfo> &subtitles, QList<StreamInfo> &audio, QList<qint32> &chapters)
+char *MplsReader::buffer()
 {
     if (m_buffer.isEmpty())
         m_buffer = QByteArray(kMplsMaxBytes, Qt::Uninitialized);
-    m_used = 0;
-    m_wholeFile = false;
-    const platform::RegularFileRead read =
-        platform::ReadRegularFile(path, m_buffer.data(), kMplsMaxBytes, 64 * 1024, listedRegular);
+    return m_buffer.data();
+}
+
+int MplsReader::parse(const platform::RegularFileRead &read, QList<PlayItem> &playItems,
+                      QList<StreamInfo> &subtitles, QList<StreamInfo> &audio, QList<qint32> &chapters)
+{
+    m_used = read.error ? 0 : read.bytes;
+    m_wholeFile = !read.error && read.wholeFile;
     if (read.error)
         return read.error;
-    m_used = read.bytes;
-    m_wholeFile = read.wholeFile;
 
     MplsContent content;
     if (const int code = ParseMpls(LastBytes(), content))

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -57,6 +58,46 @@ QByteArray RawFileDigest(const QString &path)
     return hash.result();
 }
 
+// The digests of the playlist files kept so far. A file byte for byte equal
+// to a kept one has that file's digest by necessity, so it is known as a
+// duplicate without digesting it: kept files' bytes are remembered (within
+// a budget) under a cheap hash. Any other file is digested and judged by
+// its digest alone, so the outcome is the digests' in every case.
+class KeptFiles
+{
+public:
+    explicit KeptFiles(qsizetype expected) { m_digests.reserve(expected); }
+
+    // True when a file with this digest was kept before; else keeps it.
+    bool duplicateDigest(const QByteArray &digest)
+    {
+        const qsizetype known = m_digests.size();
+        m_digests.insert(digest);
+        return m_digests.size() == known;
+    }
+
+    // The same for the whole content of a file.
+    bool duplicateContent(QByteArrayView bytes)
+    {
+        const size_t key = qHash(bytes);
+        for (auto it = m_bytes.constFind(key); it != m_bytes.cend() && it.key() == key; ++it)
+            if (*it == bytes)
+                return true;
+        if (duplicateDigest(RawDigest(bytes)))
+            return true;
+        if (bytes.size() <= m_byteBudget) {
+            m_bytes.insert(key, bytes.toByteArray());
+            m_byteBudget -= bytes.size();
+        }
+        return false;
+    }
+
+private:
+    QSet<QByteArray> m_digests;
+    QMultiHash<size_t, QByteArray> m_bytes;
+    qsizetype m_byteBudget = 16 * 1024 * 1024;
+};
+
 } // namespace
 
 QByteArray DigestHex(QByteArrayView bytes)
@@ -81,11 +122,11 @@ DiscAnalysis AnalyseBlurayFolder(const QString &discFolder)
 
     MplsReader reader;
     int counter = 1;
-    QSet<QByteArray> digests;
     const QString folder = bdmv + QStringLiteral("PLAYLIST");
     const QString prefix = folder + u'/';
     const QVector<platform::DirEntry> entries = platform::ListFolder(folder);
-    digests.reserve(entries.size());
+    const platform::FolderHandle playlists(folder);
+    KeptFiles kept(entries.size());
     for (const platform::DirEntry &entry : entries) {
         // Any name counts, whatever its extension; folders and names that
         // begin with a point are not part of the listing. Anything but a
@@ -95,16 +136,17 @@ DiscAnalysis AnalyseBlurayFolder(const QString &discFolder)
             continue;
         TitleInfo title;
         title.playlist = prefix + entry.name;
-        reader.ReadListedFile(title.playlist, title.playItems, title.subtitles, title.audio, title.chapters);
+        if (playlists.isOpen())
+            reader.ReadListedFile(playlists, entry.name, title.playItems, title.subtitles, title.audio, title.chapters);
+        else
+            reader.Read(title.playlist, title.playItems, title.subtitles, title.audio, title.chapters);
         if (title.playItems.isEmpty())
             continue; // rejected files take no number
         // The reader already holds the whole file unless it was larger than
         // its buffer (or a read broke off): only then read it again.
-        const QByteArray digest = reader.LastReadWasWholeFile() ? RawDigest(reader.LastBytes())
-                                                                : RawFileDigest(title.playlist);
-        const qsizetype known = digests.size();
-        digests.insert(digest);
-        if (digests.size() == known) {
+        const bool duplicate = reader.LastReadWasWholeFile() ? kept.duplicateContent(reader.LastBytes())
+                                                             : kept.duplicateDigest(RawFileDigest(title.playlist));
+        if (duplicate) {
             ++counter; // a duplicate still takes its number
             continue;
         }

@@ -113,6 +113,25 @@ struct RegularFileRead {
 RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece,
                                 bool listedRegular = false);
 
+// A folder held open, so that the files in it are opened by name: one
+// look-up each instead of one per component of the full path.
+class FolderHandle
+{
+public:
+    explicit FolderHandle(const QString &folder);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+    bool isOpen() const { return m_descriptor >= 0; }
+    int descriptor() const { return m_descriptor; }
+
+private:
+    int m_descriptor = -1;
+};
+// ReadRegularFile for the file `name` (no separator) in an open folder.
+RegularFileRead ReadRegularFileIn(const FolderHandle &folder, const QString &name, char *buffer,
+                                  qint64 capacity, qint64 piece, bool listedRegular = false);
+
 // ---- windows and shell -----------------------------------------------------
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.
 Qt::WindowFlags FramelessDialogFlags();

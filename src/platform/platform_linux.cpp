@@ -726,11 +726,12 @@ QVector<DirEntry> ListFolder(const QString &folder)
 
 namespace {
 
-int openRegularEncoded(const char *path, qint64 *size = nullptr, bool listedRegular = false)
+// `path` is taken relative to the folder `at` (AT_FDCWD: the usual rules).
+int openRegularEncoded(const char *path, qint64 *size = nullptr, bool listedRegular = false, int at = AT_FDCWD)
 {
     struct stat st;
     if (!listedRegular) {
-        if (::stat(path, &st) != 0)
+        if (::fstatat(at, path, &st, 0) != 0)
             return -errno;
         if (S_ISDIR(st.st_mode))
             return -EISDIR;
@@ -739,7 +740,7 @@ int openRegularEncoded(const char *path, qint64 *size = nullptr, bool listedRegu
     }
     // Non-blocking and without a controlling terminal, in case the entry was
     // replaced by a FIFO or a device after the check above.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(at, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -errno;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -766,17 +767,61 @@ void CloseFile(int descriptor)
         ::close(descriptor);
 }
 
+namespace {
+
+RegularFileRead readOpened(int fd, qint64 size, char *buffer, qint64 capacity, qint64 piece);
+
+} // namespace
+
 RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece,
                                 bool listedRegular)
 {
-    RegularFileRead result;
     qint64 size = -1;
     const int fd = path.isEmpty() ? -ENOENT
                                   : openRegularEncoded(QFile::encodeName(path).constData(), &size, listedRegular);
     if (fd < 0) {
+        RegularFileRead result;
         result.error = -fd;
         return result;
     }
+    return readOpened(fd, size, buffer, capacity, piece);
+}
+
+FolderHandle::FolderHandle(const QString &folder)
+{
+    if (!folder.isEmpty())
+        m_descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+RegularFileRead ReadRegularFileIn(const FolderHandle &folder, const QString &name, char *buffer,
+                                  qint64 capacity, qint64 piece, bool listedRegular)
+{
+    qint64 size = -1;
+    int fd = -ENOENT;
+    if (!folder.isOpen())
+        fd = -EBADF;
+    else if (!name.isEmpty() && !name.contains(u'/'))
+        fd = openRegularEncoded(QFile::encodeName(name).constData(), &size, listedRegular, folder.descriptor());
+    if (fd < 0) {
+        RegularFileRead result;
+        result.error = -fd;
+        return result;
+    }
+    return readOpened(fd, size, buffer, capacity, piece);
+}
+
+namespace {
+
+// Reads an opened regular file of `size` bytes (as fstat gave it) and closes it.
+RegularFileRead readOpened(int fd, qint64 size, char *buffer, qint64 capacity, qint64 piece)
+{
+    RegularFileRead result;
     if (piece <= 0)
         piece = capacity;
     bool ended = false;
@@ -816,6 +861,8 @@ RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capaci
     result.wholeFile = ended && !failed;
     return result;
 }
+
+} // namespace
 
 // ---- windows and shell ------------------------------------------------------------
 
