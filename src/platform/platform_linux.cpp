@@ -683,6 +683,7 @@ QVector<DirEntry> ListFolder(const QString &folder)
         DirEntry entry;
     };
     std::vector<Listed> listed;
+    bool allAscii = true;
     while (const dirent *d = ::readdir(dir)) {
         const char *name = d->d_name;
         if (!std::strcmp(name, ".") || !std::strcmp(name, ".."))
@@ -705,17 +706,40 @@ QVector<DirEntry> ListFolder(const QString &folder)
         item.entry.name = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(nameLength)));
         item.entry.isDirectory = isDirectory;
         item.entry.isRegularFile = isRegularFile;
-        item.key = item.entry.name.toUpper();
+        for (size_t i = 0; i < nameLength && allAscii; ++i)
+            allAscii = uchar(name[i]) < 0x80;
         listed.push_back(std::move(item));
     }
     ::closedir(dir);
 
-    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
-        const int byKey = a.key.compare(b.key, Qt::CaseSensitive);
-        if (byKey != 0)
-            return byKey < 0;
-        return a.entry.name < b.entry.name;
-    });
+    if (allAscii) {
+        // ASCII names (the usual case) upper-case letter by letter, so no
+        // upper-cased copies are made to compare them; same order.
+        const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+        std::sort(listed.begin(), listed.end(), [&](const Listed &a, const Listed &b) {
+            const QString &x = a.entry.name;
+            const QString &y = b.entry.name;
+            const qsizetype common = std::min(x.size(), y.size());
+            for (qsizetype i = 0; i < common; ++i) {
+                const char16_t cx = upper(x.at(i).unicode());
+                const char16_t cy = upper(y.at(i).unicode());
+                if (cx != cy)
+                    return cx < cy;
+            }
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            return x < y;
+        });
+    } else {
+        for (Listed &item : listed)
+            item.key = item.entry.name.toUpper();
+        std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+            const int byKey = a.key.compare(b.key, Qt::CaseSensitive);
+            if (byKey != 0)
+                return byKey < 0;
+            return a.entry.name < b.entry.name;
+        });
+    }
     entries.reserve(qsizetype(listed.size()));
     for (Listed &l : listed)
         entries.push_back(std::move(l.entry));
