@@ -188,8 +188,7 @@ void DiscMetadataTest::fuzzRegressions()
 {
     const QDir corpus(QStringLiteral(VELMORA_FUZZ_CORPUS "/discmetadata"));
     const QStringList files = corpus.entryList(QDir::Files);
-    if (files.isEmpty())
-        QSKIP("no regression inputs kept");
+    QVERIFY(!files.isEmpty());
     for (const QString &name : files) {
         const QByteArray bytes = testfiles::read(corpus.filePath(name));
         const DiscMetadata m = ::scan(bytes);
