@@ -135,21 +135,27 @@ DiscAnalysis AnalyseBlurayFolder(const QString &discFolder)
         if (entry.isDirectory || !entry.isRegularFile || entry.name.startsWith(u'.'))
             continue;
         TitleInfo title;
-        title.playlist = prefix + entry.name;
-        if (playlists.isOpen())
+        if (playlists.isOpen()) {
             reader.ReadListedFile(playlists, entry.name, title.playItems, title.subtitles, title.audio, title.chapters);
-        else
+        } else {
+            title.playlist = prefix + entry.name;
             reader.Read(title.playlist, title.playItems, title.subtitles, title.audio, title.chapters);
+        }
         if (title.playItems.isEmpty())
             continue; // rejected files take no number
         // The reader already holds the whole file unless it was larger than
         // its buffer (or a read broke off): only then read it again.
-        const bool duplicate = reader.LastReadWasWholeFile() ? kept.duplicateContent(reader.LastBytes())
-                                                             : kept.duplicateDigest(RawFileDigest(title.playlist));
+        const bool whole = reader.LastReadWasWholeFile();
+        if (!whole && title.playlist.isEmpty())
+            title.playlist = prefix + entry.name;
+        const bool duplicate = whole ? kept.duplicateContent(reader.LastBytes())
+                                     : kept.duplicateDigest(RawFileDigest(title.playlist));
         if (duplicate) {
             ++counter; // a duplicate still takes its number
             continue;
         }
+        if (title.playlist.isEmpty())
+            title.playlist = prefix + entry.name;
         title.number = counter++;
         for (const PlayItem &item : std::as_const(title.playItems))
             title.seconds += item.durationMs / 1000;
