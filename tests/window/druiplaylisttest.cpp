@@ -6,12 +6,15 @@
 #include "mainwindow/drui.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class DruiPlayListTest : public QObject
 {
@@ -43,7 +46,16 @@ class DruiPlayListTest : public QObject
             data.setUrls(urls);
         if (!text.isEmpty())
             data.setText(text);
+        // A folder that is no disc tree is answered by the message box.
+        bool answered = false;
+        QTimer::singleShot(100, this, [&answered] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                answered = true;
+                box->close();
+            }
+        });
         m_window->OpenDropped(data.urls());
+        QCOMPARE(answered, urls.size() == 1 && QFileInfo(urls.first().toLocalFile()).isDir());
     }
 
     void openAll()
@@ -196,7 +208,7 @@ private slots:
         QTest::addColumn<QString>("played");
         QTest::newRow("a file") << 1 << false << QString() << "0";
         QTest::newRow("several files: the first") << 3 << false << QString() << "0";
-        QTest::newRow("a folder stops, plays nothing") << 0 << true << QString() << "";
+        QTest::newRow("a folder that is no disc: the message, nothing plays") << 0 << true << QString() << "";
         QTest::newRow("plain text is ignored") << 0 << false << QString("/etc/passwd") << "";
     }
     void drops()
