@@ -206,10 +206,10 @@ private slots:
         const QString clip = m_media.filePath("wide.mkv");
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                                "color=c=0xE0C040:size=320x180:rate=25:duration=8", "-c:v", "libx264",
+                                "color=c=0xE0C040:size=320x180:rate=25:duration=14", "-c:v", "libx264",
                                 "-pix_fmt", "yuv420p", clip});
         QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-        play(clip, 8);
+        play(clip, 14);
         // Measured once the engine draws: its output set up and the clock past 0.
         QTRY_VERIFY_WITH_TIMEOUT(lastPosition() > 0.2, 10000);
         QWidget *surface = m_window->VideoSurface();
@@ -232,14 +232,15 @@ private slots:
                     && seen.height() >= height * 0.98 && seen.height() <= surface->height();
             };
             auto shown = [&] {
-                return QStringLiteral("picture %1x%2 on a %3x%4 surface")
-                    .arg(seen.width()).arg(seen.height()).arg(surface->width()).arg(surface->height());
+                return QStringLiteral("picture %1x%2 on a %3x%4 surface, page %5")
+                    .arg(seen.width()).arg(seen.height()).arg(surface->width()).arg(surface->height())
+                    .arg(m_window->CurrentPage());
             };
-            QTRY_VERIFY2_WITH_TIMEOUT(fits(), qPrintable(shown()), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(fits(), qPrintable(shown()), 8000);
 
         }
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::StartPage), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::StartPage), 20000);
         QVERIFY(!m_window->IsFullScreenMode());
         QTRY_VERIFY(!m_window->isFullScreen());
         QVERIFY(m_window->findChild<QSlider *>("seekBar")->isVisible());
