@@ -28,6 +28,9 @@ int main(int argc, char *argv[])
 
     DRUI window;
     window.InitWindow();
+    // Asked to end by the session, a terminal or kill: leave as the close
+    // button does, so the engine is told to quit and nothing is left behind.
+    platform::OnTerminationRequest(&window, [&window] { window.btnCloseSlot(); });
     window.show();
     app.exec();
     return 0;

@@ -9,6 +9,11 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+class QProcess;
+
 namespace platform {
 
 // ---- folders -------------------------------------------------------------
@@ -83,6 +88,22 @@ struct DirEntry {
 // kernel, does not fit in PATH_MAX with its terminator are skipped.
 // Empty for a missing or unreadable folder.
 QVector<DirEntry> ListFolder(const QString &folder);
+
+// ---- process life ----------------------------------------------------------
+// Calls `request` on the calling thread's event loop whenever SIGTERM, SIGINT
+// or SIGHUP arrives, for as long as `context` lives (the signal handler only
+// writes to a pipe; the call comes from a QSocketNotifier). A signal that
+// arrives before this is installed, or after `context` is gone, ends the
+// process as it would without us. Install once; false when it cannot be set
+// up (the signals then keep their default action).
+bool OnTerminationRequest(QObject *context, std::function<void()> request);
+
+// Makes the child that `process` starts next die (SIGKILL) when this process
+// ends, however it ends, SIGKILL included (PR_SET_PDEATHSIG, set in the
+// child before it runs the program). Call before QProcess::start(), from
+// the thread that lives as long as the process (the GUI thread): the kernel
+// ties the child to the thread that started it.
+void KillChildWithThisProcess(QProcess &process);
 
 // ---- windows and shell -----------------------------------------------------
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.
