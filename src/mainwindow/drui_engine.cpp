@@ -252,8 +252,8 @@ void markEntry(QMenu *menu, int position)
     }
 }
 
-// The entries are made first and handed over in one call, so the menu
-// takes them in as one change.
+// The entries are made first and handed over in one call; their number is
+// bounded by what the engine can announce (StreamCounter).
 void fillStreamMenu(QMenu *menu, int count, const QString &entryText)
 {
     menu->clear();
