@@ -71,6 +71,19 @@ bool isAlive(qint64 pid)
     return close > 0 && stat.mid(close + 2, 1) != "Z";
 }
 
+// Used no CPU time for 300 ms.
+bool isIdle(qint64 pid)
+{
+    auto ticks = [pid] {
+        const QByteArray stat = testfiles::read(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        return rest.value(11).toLongLong() + rest.value(12).toLongLong(); // utime + stime
+    };
+    const qint64 before = ticks();
+    QTest::qWait(300);
+    return ticks() == before;
+}
+
 QStringList windowsOf(qint64 pid)
 {
     return run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
@@ -85,7 +98,9 @@ class SignalTest : public QObject
 
     QTemporaryDir m_media;
     QString m_clip;
-    QPoint m_openFileButton; // centre, in the main window's coordinates
+    QPoint m_openFileButton; // centres, in the main window's coordinates
+    QPoint m_playButton;
+    QString m_window;        // X window of the running program
 
     // Starts the program and has it play the clip; returns the engine's pid.
     qint64 startPlaying(QProcess &program)
@@ -107,6 +122,7 @@ class SignalTest : public QObject
             qWarning("no window");
             return -1;
         }
+        m_window = window;
         QTest::qWait(300); // let it paint once before it is clicked
         run("xdotool", {"mousemove", "--window", window, QString::number(m_openFileButton.x()),
                         QString::number(m_openFileButton.y()), "click", "1"});
@@ -162,6 +178,9 @@ private slots:
                 m_openFileButton = button->mapTo(&layout, button->rect().center());
         }
         QVERIFY(!m_openFileButton.isNull());
+        auto *play = layout.findChild<QPushButton *>(QStringLiteral("playButton"));
+        QVERIFY(play);
+        m_playButton = play->mapTo(&layout, play->rect().center());
     }
 
     void terminationClosesLikeTheCloseButton_data()
@@ -211,6 +230,12 @@ private slots:
         });
         engine = startPlaying(program);
         QVERIFY(engine > 0);
+        // Paused first: a playing engine whose window is gone often dies of
+        // SIGPIPE on its next answer to a poll; a paused one writes nothing
+        // and would sit there for good, unless it is tied to the window.
+        run("xdotool", {"mousemove", "--window", m_window, QString::number(m_playButton.x()),
+                        QString::number(m_playButton.y()), "click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(engine), 10000);
         QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
         QVERIFY(program.waitForFinished(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!isAlive(engine), 3000);
