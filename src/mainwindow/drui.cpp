@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -126,6 +127,13 @@ void DRUI::keyPressEvent(QKeyEvent *event)
 
 void DRUI::paintEvent(QPaintEvent *event)
 {
+    if (CurrentPage() == DiscMenuPage && m_nSourceKind == 2 && m_pDiscMenu) {
+        m_pDiscMenu->show();
+        if (m_pDiscAudioMenu && m_pSelectedAudio)
+            m_pDiscAudioMenu->setActiveAction(m_pSelectedAudio);
+        if (m_pDiscSubtitleMenu && m_pSelectedSubtitle)
+            m_pDiscSubtitleMenu->setActiveAction(m_pSelectedSubtitle);
+    }
     if (CurrentPage() == VideoPage && m_pNowPlaying) {
         const QString name = m_nSourceKind == 2 ? m_pDiscTitle->text()
                                                 : QFileInfo(m_strCurrentPath).fileName();
