@@ -53,7 +53,9 @@ struct EngineLine {
 // at the start of the line, N and I of 1 to 9 decimal digits, the codec
 // name of 1 to 64 letters, digits or "_.+-", then the end of the line or
 // ", " and whatever the engine adds (language, title). Anything else, such
-// as a bare ", -aid " inside a tag, is no stream line.
+// as a bare ", -aid " inside a tag, is no stream line. The form is settled
+// within the first 117 bytes, far below LineSplitter's cap, so the kept head
+// of an overlong line reads as the whole line would.
 struct StreamLineForm {
     bool audio = false;
     int index = -1;
