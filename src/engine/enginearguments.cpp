@@ -31,8 +31,19 @@ QStringList EngineArguments(const EngineLaunch &launch)
         }
     }
 
-    args << launch.path;
+    // Anchored at the working folder, a relative path can read neither as
+    // an option ("-include=x") nor as a protocol ("http://...").
+    args << (QDir::isAbsolutePath(launch.path) ? launch.path
+                                                : QDir::current().absoluteFilePath(launch.path));
     return args;
+}
+
+bool IsPlayablePath(int sourceKind, const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return sourceKind == DvdSource || sourceKind == BluRaySource ? info.isDir() : info.isFile();
 }
 
 QString EngineProgramIn(const QString &folder)
