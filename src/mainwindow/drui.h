@@ -19,6 +19,11 @@ class EngineProcess;
 struct EngineLine;
 } // namespace engine
 
+namespace media {
+class DurationProbe;
+struct ProbeResult;
+} // namespace media
+
 class QLabel;
 class QMenu;
 class QAction;
@@ -72,8 +77,11 @@ public:
         m_rememberedAudio[playlistName] = audioIndex + 1;
         m_rememberedSubtitle[playlistName] = subtitleIndex + 1;
     }
-    // Probes the files, lists the new ones and plays the first.
+    // Lists the new files and plays the first at once; their running times
+    // fill in as the probes end (the first one's also sets the length).
     void OpenMediaFiles(const QStringList &paths);
+    // The probes of the last open; null before the first.
+    const media::DurationProbe *DurationProbe() const { return m_pDurationProbe; }
     void OpenDiscFolder(const QString &folder);
     // What a drop of these URLs opens: a folder as a disc, else the first file.
     void OpenDropped(const QList<QUrl> &urls);
@@ -157,6 +165,8 @@ private:
     void LoadRecentFiles();
     void AddRecentFile(const QString &path);
     void RebuildRecentMenu(bool withClearEntry);
+    void DurationProbed(int index, const media::ProbeResult &result);
+    void CancelProbes();
 
     // Layout and pages.
     QVBoxLayout *m_pTopLayout = nullptr;
@@ -225,6 +235,9 @@ private:
     int m_nSeekTarget = 0;
     bool m_bSeekBarMoved = false; // since the last press on the seek bar
     int m_nSnapshotsRequested = 0;
+
+    media::DurationProbe *m_pDurationProbe = nullptr;
+    int m_nProbeFirstRow = -1;    // the play-list row of the probed list's first path; -1: not listed
 
     playlist::PlayListModel m_playList;
     playlist::RecentFiles m_recentFiles;

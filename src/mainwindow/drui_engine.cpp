@@ -54,6 +54,10 @@ void DRUI::VideoPlay()
 {
     if (m_strCurrentPath.isEmpty() || !QFile::exists(m_strCurrentPath))
         return;
+    if (!engine::IsPlayablePath(m_nSourceKind, m_strCurrentPath)) {
+        qDebug() << "Not played: no regular file or disc folder:" << m_strCurrentPath;
+        return;
+    }
     if (m_strCurrentPath == m_strPlayingPath) {
         if (m_bPlaying)
             Pause();
@@ -139,6 +143,7 @@ bool DRUI::QuitEngine()
 
 void DRUI::StopBtn()
 {
+    CancelProbes();
     if (QuitEngine())
         m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
     m_bStopped = true;
