@@ -143,7 +143,10 @@ bool DRUI::QuitEngine()
 
 void DRUI::StopBtn()
 {
-    CancelProbes();
+    // Stopping what plays drops the probes still waiting; the end of the
+    // media (which clears the playing path first) lets them finish.
+    if (!m_strPlayingPath.isEmpty())
+        CancelProbes();
     if (QuitEngine())
         m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
     m_bStopped = true;

@@ -96,7 +96,13 @@ DurationProbe::DurationProbe(QObject *parent)
 
 DurationProbe::~DurationProbe()
 {
+    // The probes go with this object: reap them now rather than leave
+    // QProcess to complain about a child still running.
     Cancel();
+    for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        process->kill();
+        process->waitForFinished(1000);
+    }
 }
 
 void DurationProbe::SetMaxParallel(int count)
@@ -179,6 +185,7 @@ void DurationProbe::startProbe(int index)
     ++m_running;
 
     QProcess *process = probe->process;
+    platform::RunAtLowPriority(*process);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     connect(process, &QProcess::readyReadStandardOutput, this, [probe] {

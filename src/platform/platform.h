@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+class QProcess;
+
 namespace platform {
 
 // ---- folders -------------------------------------------------------------
@@ -83,6 +85,12 @@ struct DirEntry {
 // kernel, does not fit in PATH_MAX with its terminator are skipped.
 // Empty for a missing or unreadable folder.
 QVector<DirEntry> ListFolder(const QString &folder);
+
+// ---- background processes ----------------------------------------------------
+// The process, once started, runs its program at a lower CPU priority
+// (nice +10): background work such as the duration probes must not slow
+// down the engine starting beside it.
+void RunAtLowPriority(QProcess &process);
 
 // ---- windows and shell -----------------------------------------------------
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.

@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -714,6 +715,14 @@ QVector<DirEntry> ListFolder(const QString &folder)
     for (const Listed &l : listed)
         entries.push_back(l.entry);
     return entries;
+}
+
+// ---- background processes ------------------------------------------------------------
+
+void RunAtLowPriority(QProcess &process)
+{
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    process.setChildProcessModifier([] { (void)::nice(10); });
 }
 
 // ---- windows and shell ------------------------------------------------------------

@@ -134,6 +134,12 @@ QByteArray SerializeRecentFile(RecentEncoding encoding, const QList<QByteArray> 
         bytes = QByteArray("\xFE\xFF", 2);
         lineFeed = QByteArray("\0\n", 2);
     }
+    // An 8-bit first line that starts like a UTF-16 byte-order mark would
+    // make the whole file read back as UTF-16: a blank line first keeps it
+    // 8-bit (blank lines are skipped when read).
+    if (encoding == RecentEncoding::EightBit && !lines.isEmpty()
+        && (lines.first().startsWith("\xFF\xFE") || lines.first().startsWith("\xFE\xFF")))
+        bytes.append(lineFeed);
     for (const QByteArray &line : lines)
         bytes.append(line).append(lineFeed);
     return bytes;

@@ -440,6 +440,14 @@ private slots:
         QCOMPARE(recent.Add(QString::fromUtf8("/v/日本.mkv")), AddResult::NotStorable);
         QCOMPARE(recent.Paths(), QStringList{cafe});
         QCOMPARE(readBytes(file()), QByteArray("/v/caf\xE9 \xFF.mkv\n"));
+
+        // A newest path whose bytes begin like a UTF-16 byte-order mark
+        // ("ÿþ") must not turn the file into UTF-16 when read back.
+        const QString bomLike = QString::fromUtf8("ÿþ.mkv");
+        QCOMPARE(recent.Add(bomLike), AddResult::Saved);
+        RecentFiles reread(file());
+        QVERIFY(reread.Load());
+        QCOMPARE(reread.Paths(), (QStringList{bomLike, cafe}));
     }
 };
 

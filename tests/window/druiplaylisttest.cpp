@@ -175,6 +175,7 @@ private slots:
         delete m_window;
         m_window = nullptr;
         QFile::remove(media::ProbeToolPath());
+        QVERIFY(WriteFakeEngineScript(m_script, {"on get_time_pos ANS_TIME_POSITION=1.0"}));
         QFile::remove(m_home.filePath("data/Velmora BluRay Player/RecentConfig.txt"));
     }
 
@@ -216,6 +217,17 @@ private slots:
         QCOMPARE(seekBar()->maximum(), 2);
         QCOMPARE(totalText(), QStringLiteral(" 00:00:02"));
         QVERIFY(m_window->DurationProbe()->IsIdle());
+    }
+
+    void theEndOfTheFirstFileLetsProbesFinish()
+    {
+        replaceProbe("sleep 0.5\nexec ffprobe -v error -show_entries format=duration -of json \"$@\"\n");
+        QVERIFY(WriteFakeEngineScript(m_script, {"@100 Exiting... (End of file)", "@150 !exit 0"}));
+        const QStringList paths = copies("ends", 5);
+        m_window->OpenMediaFiles(paths);
+        QTRY_VERIFY(m_window->IsStopped() && m_window->PlayingPath().isEmpty());
+        QVERIFY(!m_window->DurationProbe()->IsIdle());
+        QTRY_COMPARE_WITH_TIMEOUT(durations(), QStringList(5, "00:00:02"), 15000);
     }
 
     void stopAndANewOpenCancelWaitingProbes()
