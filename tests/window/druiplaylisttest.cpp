@@ -471,6 +471,26 @@ private slots:
         QVERIFY(m_window->RecentFilesMenu()->actions().isEmpty());
         QVERIFY(!file.exists());
     }
+
+    void hugeRecentFileStillBuildsTheWindow()
+    {
+        // Two million lines: the window is built at once with the first hundred.
+        QByteArray bytes;
+        for (int i = 0; i < 2000000; ++i)
+            bytes.append("/v/").append(QByteArray::number(i)).append(".mkv\n");
+        QFile file(m_home.filePath("data/Velmora BluRay Player/RecentConfig.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QElapsedTimer clock;
+        clock.start();
+        m_window->InitWindow();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        const QList<QAction *> entries = m_window->RecentFilesMenu()->actions();
+        QCOMPARE(entries.size(), 101);
+        QCOMPARE(entries.at(99)->data().toString(), QStringLiteral("/v/99.mkv"));
+        QCOMPARE(entries.last()->data().toString(), QStringLiteral("Clear Menu"));
+    }
 };
 
 QTEST_MAIN(DruiPlayListTest)
