@@ -32,7 +32,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -227,10 +226,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < dialogNames; ++i)
             typed += QLatin1Char('"') + QFileInfo(all[i]).fileName() + QStringLiteral("\" ");
         std::vector<double> qtPart, ourPart, toVideo, openAlone;
-        double typingMs = -1;
-        double typedToHandover = -1;
-        // Run 0 types key by key and is reported on its own.
-        for (int run = 0; run < runs + 1; ++run) {
+        for (int run = 0; run < runs; ++run) {
             std::unique_ptr<DRUI> window = newWindow();
             QElapsedTimer clock;
             double handedOver = -1;
@@ -243,18 +239,9 @@ int main(int argc, char *argv[])
                 chooser.stop();
                 QObject::connect(dialog, &QFileDialog::filesSelected,
                                  [&] { handedOver = clock.nsecsElapsed() / 1e6; });
-                const bool byKey = run == 0;
-                if (byKey) {
-                    // Key by key: the dialog completes and selects after each key.
-                    clock.start();
-                    QTest::keyClicks(edit, typed);
-                    typingMs = clock.nsecsElapsed() / 1e6;
-                } else {
-                    edit->setText(typed);
-                }
+                edit->setText(typed);
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                if (!byKey)
-                    clock.start();
+                clock.start();
                 QCoreApplication::sendEvent(edit, &press);
             });
             chooser.start(20);
@@ -265,10 +252,6 @@ int main(int argc, char *argv[])
             if (handedOver < 0 || v < 0 || window->PlayList().Count() != dialogNames) {
                 std::fprintf(stderr, "dialog run %d failed (%d rows)\n", run + 1, window->PlayList().Count());
                 return 1;
-            }
-            if (run == 0) {
-                typedToHandover = handedOver;
-                continue;
             }
             qtPart.push_back(handedOver);
             ourPart.push_back(opened - handedOver);
@@ -289,9 +272,6 @@ int main(int argc, char *argv[])
                     "-> btnOpenFile's open returned (dialog closing + our open): %.1f ms more; "
                     "-> first VIDEO line: %.1f ms\n",
                     dialogNames, median(qtPart), median(ourPart), median(toVideo));
-        std::printf("the same names typed key by key (%d keys): typing %.1f ms, first key -> list "
-                    "handed over %.1f ms (Qt's dialog alone)\n",
-                    int(typed.size()), typingMs, typedToHandover);
         std::printf("our open alone (OpenMediaFiles of the %d paths, to its return with the engine "
                     "and the first probes started): %.1f ms\n",
                     dialogNames, median(openAlone));
