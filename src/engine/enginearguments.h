@@ -36,7 +36,7 @@ struct EngineLaunch {
 };
 
 // The full argument list, in the engine's order:
-//   -demuxer lavf -ni -slave -quiet -wid <id> -vo xv,x11, -lavdopts threads=4
+//   -demuxer lavf -ni -slave -quiet -wid <id> -vo xv,x11, -zoom -lavdopts threads=4
 //   -vf screenshot=<folder> -af channels=6,volume=5.1:1
 //   [dvd://1 -dvd-device | br://<n> -bluray-device | br://0 -bluray-device]
 //   <path>
@@ -45,7 +45,7 @@ struct EngineLaunch {
 QStringList EngineArguments(const EngineLaunch &launch);
 
 // What the engine may be started on: a regular file (or a link to one) for
-// an ordinary file, a folder for a DVD or Blu-ray tree. A FIFO or a device
+// an ordinary file, a folder (or an image file) for a DVD or Blu-ray. A FIFO or a device
 // would leave the engine blocked in open() for good, deaf to "q".
 bool IsPlayablePath(int sourceKind, const QString &path);
 

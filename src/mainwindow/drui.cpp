@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,6 +49,13 @@ void DRUI::InitWindow()
 {
     delete m_pPageStack;
     m_pPageStack = new QStackedLayout;
+    // Full screen belongs to the video page: whatever leaves that page (stop,
+    // the end of the media, a failed engine, a disc menu) leaves it too, or
+    // the start page would fill the screen with no menu strip and no controls.
+    connect(m_pPageStack, &QStackedLayout::currentChanged, this, [this](int page) {
+        if (page != VideoPage && m_bFullScreen)
+            LeaveFullScreen();
+    });
     delete m_pOuterStack;
     m_pOuterStack = new QStackedLayout;
 
@@ -126,6 +134,13 @@ void DRUI::keyPressEvent(QKeyEvent *event)
 
 void DRUI::paintEvent(QPaintEvent *event)
 {
+    if (CurrentPage() == DiscMenuPage && m_nSourceKind == 2 && m_pDiscMenu) {
+        m_pDiscMenu->show();
+        if (m_pDiscAudioMenu && m_pSelectedAudio)
+            m_pDiscAudioMenu->setActiveAction(m_pSelectedAudio);
+        if (m_pDiscSubtitleMenu && m_pSelectedSubtitle)
+            m_pDiscSubtitleMenu->setActiveAction(m_pSelectedSubtitle);
+    }
     if (CurrentPage() == VideoPage && m_pNowPlaying) {
         const QString name = m_nSourceKind == 2 ? m_pDiscTitle->text()
                                                 : QFileInfo(m_strCurrentPath).fileName();

@@ -3,6 +3,7 @@
 #include "mainwindow/drui.h"
 
 #include "mainwindow/styles.h"
+#include "mainwindow/timelabel.h"
 #include "ui/textcatalogue.h"
 
 #include <QHBoxLayout>
@@ -65,15 +66,7 @@ QSlider *slider(const char *style)
 
 QLabel *timeLabel()
 {
-    auto *label = new QLabel(QStringLiteral("   --:--:--"));
-    label->setFont(calibri(10));
-    label->setStyleSheet(QLatin1String(styles::kTimeLabel));
-    setWhiteText(label);
-    // Fixed in both directions and opaque: the text changes twice a second,
-    // and neither the layout nor the background behind need to hear of it.
-    label->setFixedSize(50, label->sizeHint().height());
-    label->setAttribute(Qt::WA_OpaquePaintEvent);
-    return label;
+    return new TimeLabel(QStringLiteral("   --:--:--"));
 }
 
 } // namespace
@@ -117,6 +110,8 @@ void DRUI::BuildUi()
     m_pAudioTrackMenu->setObjectName(QStringLiteral("audioTrackMenu"));
     m_pSubtitleTrackMenu->setObjectName(QStringLiteral("subtitleTrackMenu"));
     m_pChannelMenu->setObjectName(QStringLiteral("channelMenu"));
+    m_pTitleMenu->setObjectName(QStringLiteral("titleMenu"));
+    m_pChapterMenu->setObjectName(QStringLiteral("chapterMenu"));
     m_pRecentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
     LoadRecentFiles();
 
@@ -173,13 +168,27 @@ QWidget *DRUI::BuildStartPage()
 QWidget *DRUI::BuildDiscMenuPage()
 {
     m_pDiscBackground = new QLabel;
+    m_pDiscBackground->setObjectName(QStringLiteral("discBackground"));
     m_pDiscBackground->setScaledContents(true);
     m_pDiscTitle = titleLabel();
 
     m_pDiscMenu = new QMenu;
+    m_pDiscMenu->setObjectName(QStringLiteral("discMenu"));
     m_pDiscMenu->setStyleSheet(QLatin1String(styles::kDiscMenu));
     m_pDiscMenu->setFont(calibri(20, true));
     setWhiteText(m_pDiscMenu);
+    m_pPlayMovieAction = m_pDiscMenu->addAction(text("MainWnd/PlayMovie"));
+    m_pChapterAction = m_pDiscMenu->addAction(text("MainWnd/Chapter"));
+    m_pAudioAction = m_pDiscMenu->addAction(text("MainWnd/Audio"));
+    m_pSubtitleAction = m_pDiscMenu->addAction(text("MainWnd/Subtitle"));
+    m_pOtherTitlesAction = m_pDiscMenu->addAction(text("MainWnd/OtherTitles"));
+    // The old disc's menus hung under the entries just replaced.
+    for (QMenu **menu : {&m_pDiscChapterMenu, &m_pDiscAudioMenu, &m_pDiscSubtitleMenu, &m_pDiscTitlesMenu}) {
+        delete *menu;
+        *menu = nullptr;
+    }
+    m_pSelectedAudio = m_pSelectedSubtitle = nullptr;
+    connect(m_pDiscMenu, &QMenu::triggered, this, &DRUI::BDMenuOperate);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(m_pDiscTitle);

@@ -43,15 +43,6 @@ void DRUI::btnLoadBDPath()
                                                      QFileDialog::ShowDirsOnly | m_fileDialogOptions));
 }
 
-void DRUI::OpenDiscFolder(const QString &folder)
-{
-    // Disc trees are recognised and played by the disc reader; until it
-    // takes a folder over, opening one only ends what plays.
-    if (folder.isEmpty())
-        return;
-    StopBtn();
-}
-
 void DRUI::OpenMediaFiles(const QStringList &paths)
 {
     const playlist::OpenFilesPlan plan = playlist::PlanOpenMediaFiles(m_playList, paths);
@@ -125,6 +116,7 @@ int DRUI::AddPlayListItems(const QList<PLAY_LIST_INFO> &items)
         cell->setForeground(Qt::white);
         cell->setData(Qt::UserRole, QVariant::fromValue(items[i]));
         m_pPlayListTable->setItem(first + i, 0, cell);
+        m_pPlayListTable->setRowHeight(first + i, 20);
     }
     return m_playList.Append(items);
 }
@@ -214,7 +206,8 @@ void DRUI::PlayListItemDoubleClick(int row, int column)
     const QTableWidgetItem *cell = m_pPlayListTable->item(row, column);
     if (!cell)
         return;
-    StopBtn();
+    // The action stops playback first; stopping here too would tell the
+    // engine to quit twice.
     RunNavigation(playlist::OpenItemAction(cell->data(Qt::UserRole).value<PLAY_LIST_INFO>()));
 }
 

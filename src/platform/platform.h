@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QVector>
 #include <QtGlobal>
+#include <QObject>
+
+class QLocalServer;
 
 class QProcess;
 
@@ -77,6 +80,7 @@ QByteArray WideToLocal(const QString &text);
 struct DirEntry {
     QString name;       // file name only
     bool isDirectory = false;
+    bool isRegularFile = false; // a plain file, links followed, as listed
 };
 // Lists a folder (hidden entries included, "." and ".." not) with names
 // ordered as NTFS hands them back: by their upper-cased names
@@ -85,6 +89,53 @@ struct DirEntry {
 // kernel, does not fit in PATH_MAX with its terminator are skipped.
 // Empty for a missing or unreadable folder.
 QVector<DirEntry> ListFolder(const QString &folder);
+
+// ---- regular files ---------------------------------------------------------
+// Disc files are read only when they are regular files (a symbolic link to
+// one counts). A folder, FIFO, device, socket, dangling or looping link is
+// refused before anything opens it, so no read ever waits on a FIFO and no
+// device is woken; the opened descriptor is checked again, so an entry
+// swapped for something else in between is refused as well.
+// Returns a descriptor open for reading (hand it to QFile::open with
+// QFileDevice::AutoCloseHandle, or close it with CloseFile), or a negative
+// errno: -EISDIR for a folder, -EINVAL for any other kind that is no
+// regular file.
+int OpenRegularFile(const QString &path);
+void CloseFile(int descriptor);
+
+struct RegularFileRead {
+    int error = 0;          // positive errno when the file was not opened (see OpenRegularFile)
+    qint64 bytes = 0;       // bytes placed in the buffer
+    bool wholeFile = false; // the bytes are all of the file: its end was seen and no read failed
+};
+// Opens a regular file as OpenRegularFile does and reads it from its start
+// into `buffer`: at most `capacity` bytes, in reads of at most `piece` bytes,
+// until the buffer is full, the file ends or a read fails. A read that fails
+// part-way keeps the bytes read before it.
+// `listedRegular`: the caller's folder listing has just shown the entry to
+// be a regular file (DirEntry::isRegularFile), so the look before opening
+// is skipped; the opened file is still checked, and refused unless regular.
+RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece,
+                                bool listedRegular = false);
+
+// A folder held open, so that the files in it are opened by name: one
+// look-up each instead of one per component of the full path.
+class FolderHandle
+{
+public:
+    explicit FolderHandle(const QString &folder);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+    bool isOpen() const { return m_descriptor >= 0; }
+    int descriptor() const { return m_descriptor; }
+
+private:
+    int m_descriptor = -1;
+};
+// ReadRegularFile for the file `name` (no separator) in an open folder.
+RegularFileRead ReadRegularFileIn(const FolderHandle &folder, const QString &name, char *buffer,
+                                  qint64 capacity, qint64 piece, bool listedRegular = false);
 
 // ---- background processes ----------------------------------------------------
 // The process, once started, runs its program at a lower CPU priority
@@ -96,5 +147,36 @@ void RunAtLowPriority(QProcess &process);
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.
 Qt::WindowFlags FramelessDialogFlags();
 bool OpenUrl(const QString &url);
+
+// ---- handing files to the running instance ---------------------------------
+// The local socket the lock holder listens on, beside the lock file: the
+// lock's path with ".socket" in place of ".lock".
+QString InstanceSocketPath();
+
+// Listens on InstanceSocketPath() for paths a second start hands over. Only
+// the lock holder may create it: a socket file left by a crashed holder is
+// removed first. Only this user can connect. Each connection carries one
+// list of paths (at most 1 MiB); it is acknowledged, then announced.
+class InstanceListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InstanceListener(QObject *parent = nullptr);
+    ~InstanceListener() override;
+    bool IsListening() const;
+
+signals:
+    void pathsReceived(const QStringList &paths);
+
+private:
+    void Accept();
+    QLocalServer *m_server = nullptr;
+};
+
+// Hands the paths to the running instance and waits for it to take them,
+// retrying the connection while that instance may still be starting, for
+// at most `timeoutMs` in all. False when no instance of this user took them.
+bool SendPathsToRunningInstance(const QStringList &paths, int timeoutMs = 3000);
 
 } // namespace platform

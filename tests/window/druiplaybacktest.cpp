@@ -95,7 +95,7 @@ private slots:
         const QString appData = m_home.filePath("data") + "/Velmora BluRay Player/";
         QCOMPARE(record().arguments,
                  QStringList({"-demuxer", "lavf", "-ni", "-slave", "-quiet", "-wid",
-                              QString::number(m_window->VideoSurface()->winId()), "-vo", "xv,x11,",
+                              QString::number(m_window->VideoSurface()->winId()), "-vo", "xv,x11,", "-zoom",
                               "-lavdopts", "threads=4", "-vf", "screenshot=" + appData, "-af",
                               "channels=6,volume=5.1:1", m_media}));
         QTRY_COMPARE(commands().mid(0, 2), QList<QByteArray>({"volume 50 2", "seek 125 2"}));
@@ -265,6 +265,46 @@ private slots:
         m_window->StopBtn();
         QTest::mouseDClick(m_window->VideoSurface(), Qt::LeftButton);
         QVERIFY(!m_window->IsFullScreenMode());
+    }
+
+    void leavingTheVideoPageLeavesFullScreen_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("page");
+        QTest::newRow("stop") << QByteArray() << "stop" << int(DRUI::StartPage);
+        QTest::newRow("end of file") << QByteArray("@300 Exiting... (End of file)") << "" << int(DRUI::StartPage);
+        QTest::newRow("engine fails") << QByteArray("@300 !exit 1") << "" << int(DRUI::StartPage);
+        QTest::newRow("disc menu") << QByteArray() << "navigation" << int(DRUI::DiscMenuPage);
+    }
+    void leavingTheVideoPageLeavesFullScreen()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, how);
+        QFETCH(int, page);
+        QWidget *controls = seekBar()->parentWidget();
+        QWidget *strip = child<QWidget>("menuButton1")->parentWidget();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        start(script.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{script}, 8,
+              page == int(DRUI::DiscMenuPage) ? 2 : 0);
+        m_window->FullScreenBtn();
+        QVERIFY(m_window->IsFullScreenMode());
+        QTRY_VERIFY(m_window->isFullScreen());
+        QVERIFY(!controls->isVisible() && !strip->isVisible());
+        if (how == "stop")
+            m_window->StopBtn();
+        else if (how == "navigation")
+            m_window->Navigation();
+        QTRY_COMPARE(m_window->CurrentPage(), page);
+        QVERIFY(!m_window->IsFullScreenMode());
+        QTRY_VERIFY(!m_window->isFullScreen());
+        QVERIFY(controls->isVisible() && strip->isVisible());
+        // The button works again with the next playback.
+        QFile::remove(m_record);
+        start({});
+        m_window->FullScreenBtn();
+        QVERIFY(m_window->IsFullScreenMode());
     }
 
     void endOfFileReturnsToTheStartPage()
