@@ -28,6 +28,11 @@ class EngineProcess;
 struct EngineLine;
 } // namespace engine
 
+namespace media {
+class DurationProbe;
+struct ProbeResult;
+} // namespace media
+
 class QLabel;
 class QMenu;
 class QAction;
@@ -81,8 +86,11 @@ public:
         m_rememberedAudio[playlistName] = audioIndex + 1;
         m_rememberedSubtitle[playlistName] = subtitleIndex + 1;
     }
-    // Probes the files, lists the new ones and plays the first.
+    // Lists the new files and plays the first at once; their running times
+    // fill in as the probes end (the first one's also sets the length).
     void OpenMediaFiles(const QStringList &paths);
+    // The probes of the last open; null before the first.
+    const media::DurationProbe *DurationProbe() const { return m_pDurationProbe; }
     void OpenDiscFolder(const QString &folder);
     void OpenDvdFolder(const QString &path);
     // Reads the playlists of a Blu-ray tree, fills the title tables and the
@@ -193,6 +201,8 @@ private:
     void LoadRecentFiles();
     void AddRecentFile(const QString &path);
     void RebuildRecentMenu(bool withClearEntry);
+    void DurationProbed(int index, const media::ProbeResult &result);
+    void CancelProbes();
 
     // Layout and pages.
     QVBoxLayout *m_pTopLayout = nullptr;
@@ -277,6 +287,9 @@ private:
     bool m_bSeekBarMoved = false; // since the last press on the seek bar
     int m_nSnapshotsRequested = 0;
     bool m_bToldIgnoredSnapshot = false; // said once per playback in the log
+
+    media::DurationProbe *m_pDurationProbe = nullptr;
+    int m_nProbeFirstRow = -1;    // the play-list row of the probed list's first path; -1: not listed
 
     playlist::PlayListModel m_playList;
     playlist::RecentFiles m_recentFiles;

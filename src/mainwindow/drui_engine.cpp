@@ -55,6 +55,10 @@ void DRUI::VideoPlay()
 {
     if (m_strCurrentPath.isEmpty() || !QFile::exists(m_strCurrentPath))
         return;
+    if (!engine::IsPlayablePath(m_nSourceKind, m_strCurrentPath)) {
+        qDebug() << "Not played: no regular file or disc folder:" << m_strCurrentPath;
+        return;
+    }
     if (m_strCurrentPath == m_strPlayingPath) {
         if (m_bPlaying)
             Pause();
@@ -154,6 +158,10 @@ bool DRUI::QuitEngine()
 
 void DRUI::StopBtn()
 {
+    // Stopping what plays drops the probes still waiting; the end of the
+    // media (which clears the playing path first) lets them finish.
+    if (!m_strPlayingPath.isEmpty())
+        CancelProbes();
     if (QuitEngine())
         m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
     m_bStopped = true;

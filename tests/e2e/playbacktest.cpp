@@ -277,11 +277,15 @@ private slots:
 
         auto *table = m_window->findChild<QTableWidget *>("playListTable");
         QCOMPARE(table->rowCount(), 3);
-        QStringList rows;
-        for (int row = 0; row < 3; ++row)
-            rows << table->item(row, 0)->text().trimmed() + " "
-                        + table->item(row, 0)->data(Qt::UserRole).value<PLAY_LIST_INFO>().strDuration;
-        QCOMPARE(rows, QStringList({"one.mkv 00:00:02", "two.mkv 00:00:03", "three.mkv 00:00:04"}));
+        // The rows come at once; their running times as the probes end.
+        const auto rows = [table] {
+            QStringList texts;
+            for (int row = 0; row < 3; ++row)
+                texts << table->item(row, 0)->text().trimmed() + " "
+                             + table->item(row, 0)->data(Qt::UserRole).value<PLAY_LIST_INFO>().strDuration;
+            return texts;
+        };
+        QTRY_COMPARE(rows(), QStringList({"one.mkv 00:00:02", "two.mkv 00:00:03", "three.mkv 00:00:04"}));
         QCOMPARE(m_window->PlayingPath(), folder.filePath("one.mkv"));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::VideoPage), 5000);
 
