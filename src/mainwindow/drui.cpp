@@ -1,6 +1,7 @@
 #include "mainwindow/drui.h"
 
 #include "engine/engineprocess.h"
+#include "mainwindow/snapshotfile.h"
 #include "mainwindow/styles.h"
 #include "platform/platform.h"
 #include "ui/textcatalogue.h"
@@ -126,6 +127,8 @@ void DRUI::keyPressEvent(QKeyEvent *event)
 
 void DRUI::paintEvent(QPaintEvent *event)
 {
+    if (CurrentPage() == VideoPage)
+        EnableVideoPageEntries();
     if (CurrentPage() == VideoPage && m_pNowPlaying) {
         const QString name = m_nSourceKind == 2 ? m_pDiscTitle->text()
                                                 : QFileInfo(m_strCurrentPath).fileName();

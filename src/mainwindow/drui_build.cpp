@@ -58,6 +58,8 @@ QLabel *titleLabel()
 QSlider *slider(const char *style)
 {
     auto *s = new QSlider(Qt::Horizontal);
+    // Keys belong to the window's shortcuts, whatever was clicked last.
+    s->setFocusPolicy(Qt::NoFocus);
     s->setRange(0, 100);
     s->setStyleSheet(QLatin1String(style));
     return s;
@@ -130,6 +132,7 @@ void DRUI::BuildUi()
     connect(m_pSeekBar, &QSlider::sliderMoved, this, &DRUI::SliderSeek);
     connect(m_pSeekBar, &QSlider::sliderReleased, this, &DRUI::SliderRelease);
     connect(m_pVolumeSlider, &QSlider::sliderMoved, this, &DRUI::VolumeSliderSeek);
+    BuildMenus();
 }
 
 QWidget *DRUI::BuildStartPage()
@@ -281,6 +284,8 @@ QPushButton *DRUI::CreateMenuButton(int menuNumber, int x, QWidget *strip)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QLatin1String(styles::kMenuButton));
+    button->setFocusPolicy(Qt::NoFocus);
+    m_pMenuButtons[menuNumber - 1] = button;
     return button;
 }
 
@@ -296,6 +301,7 @@ QPushButton *DRUI::CreateStartPageButton(const char *textKey, const char *icon)
     button->setMaximumWidth(300);
     button->setMinimumHeight(85);
     button->setStyleSheet(QLatin1String(styles::kStartButton));
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -308,6 +314,8 @@ QPushButton *DRUI::CreateTransportButton(const char *icon)
     button->resize(picture.size());
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    // Space must never "click" the last button clicked.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
