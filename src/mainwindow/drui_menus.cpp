@@ -83,11 +83,13 @@ QMenu *DRUI::SubMenuFor(menus::SubMenu subMenu) const
     return nullptr;
 }
 
-// The menu lives with its button, so a rebuild of the window removes both.
+// Menus belong to the window, as their submenus do: the content root's
+// style sheet would otherwise reach them and hide the highlighted entry.
 QMenu *DRUI::BuildMenuFromTable(menus::MenuId id, QPushButton *button)
 {
     const int index = int(id) - 1;
-    auto *menu = new QMenu(button);
+    delete m_pMenus[index];
+    auto *menu = new QMenu(this);
     menu->setObjectName(QLatin1String(kMenuNames[index]));
     for (const menus::MenuEntry &entry : menus::Entries(id)) {
         QString caption = text(entry.textKey);
