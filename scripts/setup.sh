@@ -10,9 +10,10 @@ VELMORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6dbus6
   libxcb1-dev libxcb-screensaver0-dev libgl-dev
-  mplayer ffmpeg
+  mplayer ffmpeg libbluray-dev libbluray-bin
   fonts-crosextra-carlito fonts-wqy-microhei
   xvfb openbox x11-utils xdotool dbus locales
+  python3 dvdauthor fonts-dejavu-core
 )
 
 velmora_install_packages() {

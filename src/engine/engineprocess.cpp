@@ -28,7 +28,8 @@ void EngineProcess::dropProcess()
     m_process = nullptr;
 }
 
-void EngineProcess::start(const QString &program, const QStringList &arguments)
+void EngineProcess::start(const QString &program, const QStringList &arguments,
+                          const QString &workingDirectory)
 {
     dropProcess();
     m_splitter = LineSplitter();
@@ -44,6 +45,9 @@ void EngineProcess::start(const QString &program, const QStringList &arguments)
     m_process->setReadChannel(QProcess::StandardOutput);
     // Never read, so it must not pile up in a pipe the engine blocks on.
     m_process->setStandardErrorFile(QProcess::nullDevice());
+
+    if (!workingDirectory.isEmpty())
+        m_process->setWorkingDirectory(workingDirectory);
 
     QProcess *process = m_process;
     connect(process, &QProcess::readyReadStandardOutput, this, &EngineProcess::onReadyRead);

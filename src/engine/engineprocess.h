@@ -44,7 +44,9 @@ public:
     // Starts the program with exactly these arguments (no shell) and the
     // caller's environment and working folder. Delivery starts unpaused.
     // A previous child still running is killed first, silently.
-    void start(const QString &program, const QStringList &arguments);
+    // An empty workingDirectory keeps the caller's.
+    void start(const QString &program, const QStringList &arguments,
+               const QString &workingDirectory = QString());
 
     // True from start() until the child has ended or failed to start.
     bool isRunning() const;

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStackedLayout>
@@ -127,6 +128,13 @@ void DRUI::keyPressEvent(QKeyEvent *event)
 
 void DRUI::paintEvent(QPaintEvent *event)
 {
+    if (CurrentPage() == DiscMenuPage && m_nSourceKind == 2 && m_pDiscMenu) {
+        m_pDiscMenu->show();
+        if (m_pDiscAudioMenu && m_pSelectedAudio)
+            m_pDiscAudioMenu->setActiveAction(m_pSelectedAudio);
+        if (m_pDiscSubtitleMenu && m_pSelectedSubtitle)
+            m_pDiscSubtitleMenu->setActiveAction(m_pSelectedSubtitle);
+    }
     if (CurrentPage() == VideoPage)
         EnableVideoPageEntries();
     if (CurrentPage() == VideoPage && m_pNowPlaying) {

@@ -2,6 +2,7 @@
 // The main window. Its slots keep the names the rest of the program knows
 // them by, and stay thin: the work is done by the core libraries.
 
+#include "media/mplsreader.h"
 #include "playlist/navigation.h"
 #include "playlist/playlistinfo.h"
 #include "playlist/playlistmodel.h"
@@ -16,6 +17,12 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
+
+namespace media {
+struct DiscAnalysis;
+class EngineTitleQuery;
+} // namespace media
 
 namespace engine {
 class EngineProcess;
@@ -79,6 +86,26 @@ public:
     // Probes the files, lists the new ones and plays the first.
     void OpenMediaFiles(const QStringList &paths);
     void OpenDiscFolder(const QString &folder);
+    void OpenDvdFolder(const QString &path);
+    // Reads the playlists of a Blu-ray tree, fills the title tables and the
+    // disc menus, and shows the disc page (nothing plays yet).
+    void AnalyseBluray(const QString &discFolder);
+    // The disc page's menus, for tests and the menu strip.
+    QMenu *DiscMenu() const { return m_pDiscMenu; }
+    QMenu *DiscChapterMenu() const { return m_pDiscChapterMenu; }
+    QMenu *DiscAudioMenu() const { return m_pDiscAudioMenu; }
+    QMenu *DiscSubtitleMenu() const { return m_pDiscSubtitleMenu; }
+    QMenu *DiscTitlesMenu() const { return m_pDiscTitlesMenu; }
+    QString DiscName() const;
+    QString CurrentPlaylist() const { return m_strCurrentPlaylist; }
+    bool IsExplicitTitle() const { return m_bExplicitTitle; }
+    int StartPosition() const { return m_nStartPos; }
+    int SourceKind() const { return m_nSourceKind; }
+    qint64 CurrentLength() const { return m_nLength; }
+    QString CurrentPath() const { return m_strCurrentPath; }
+    int TitleNumber(const QString &playlistName) const { return m_titleNumbers.value(playlistName, -1); }
+    int RememberedAudio(const QString &playlistName) const { return m_rememberedAudio.value(playlistName, -1); }
+    int RememberedSubtitle(const QString &playlistName) const { return m_rememberedSubtitle.value(playlistName, -1); }
     // What a drop of these URLs opens: a folder as a disc, else the first file.
     void OpenDropped(const QList<QUrl> &urls);
     int AddPlayListItems(const QList<PLAY_LIST_INFO> &items);
@@ -142,9 +169,16 @@ public slots:
     bool SliderMouseLButtonPress(QObject *slider, QEvent *event);
     void VolumeSliderSeek(int value);
     void PlayListItemDoubleClick(int row, int column);
+    void BDMenuOperate(QAction *action);
+    void PlayBlurayTitle();
 
 private:
     void BuildUi();
+    void BuildDiscMenus(const QList<PLAY_LIST_INFO> &titles);
+    QMenu *CreateDiscMenu();
+    void ShowInformationMessage(const char *textKey);
+    // The engine's own number for the playlist, when its title list is known.
+    std::optional<int> EngineTitleNumberOf(const QString &playlistName);
     QWidget *BuildStartPage();
     QWidget *BuildDiscMenuPage();
     QWidget *BuildVideoPage();
@@ -200,6 +234,19 @@ private:
     QLabel *m_pDiscBackground = nullptr;
     QLabel *m_pDiscTitle = nullptr;
     QMenu *m_pDiscMenu = nullptr;
+    // The disc page's five entries and the four menus hung under them,
+    // made anew for every disc.
+    QAction *m_pPlayMovieAction = nullptr;
+    QAction *m_pChapterAction = nullptr;
+    QAction *m_pAudioAction = nullptr;
+    QAction *m_pSubtitleAction = nullptr;
+    QAction *m_pOtherTitlesAction = nullptr;
+    QMenu *m_pDiscChapterMenu = nullptr;
+    QMenu *m_pDiscAudioMenu = nullptr;
+    QMenu *m_pDiscSubtitleMenu = nullptr;
+    QMenu *m_pDiscTitlesMenu = nullptr;
+    QAction *m_pSelectedSubtitle = nullptr;
+    QAction *m_pSelectedAudio = nullptr;
     QLabel *m_pVideoSurface = nullptr;
     QLabel *m_pControlBar = nullptr;
 
@@ -242,6 +289,9 @@ private:
     QString m_strCurrentPath;
     QString m_strPlayingPath;
     QString m_strCurrentPlaylist; // Blu-ray playlist name, key of the tables below
+    // The engine of a Blu-ray title runs in the disc's STREAM folder; set
+    // only on the engine, so the window's own working folder (Log.txt) stays.
+    QString m_strEngineFolder;
     QString m_strSnapshotFormat = QStringLiteral("JPG");
     int m_nSnapshotFormatIndex = 0;
     std::unique_ptr<EngineSnapshotFolder> m_pEngineSnapshotFolder;
@@ -274,4 +324,11 @@ private:
     QMap<QString, int> m_rememberedAudio;    // stream index + 1
     QMap<QString, int> m_rememberedSubtitle; // stream index + 1
     QMap<QString, QList<qint32>> m_chapterMarks;
+    QMap<QString, QList<media::PlayItem>> m_playItems;
+    QMap<QString, QList<media::StreamInfo>> m_subtitleStreams;
+    QMap<QString, QList<media::StreamInfo>> m_audioStreams;
+    QMap<QString, QString> m_discFolders;
+    // libbluray's title list of the disc last analysed, asked in a child
+    // program while the user looks at the disc page.
+    media::EngineTitleQuery *m_pEngineTitles = nullptr;
 };

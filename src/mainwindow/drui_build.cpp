@@ -119,6 +119,8 @@ void DRUI::BuildUi()
     m_pAudioTrackMenu->setObjectName(QStringLiteral("audioTrackMenu"));
     m_pSubtitleTrackMenu->setObjectName(QStringLiteral("subtitleTrackMenu"));
     m_pChannelMenu->setObjectName(QStringLiteral("channelMenu"));
+    m_pTitleMenu->setObjectName(QStringLiteral("titleMenu"));
+    m_pChapterMenu->setObjectName(QStringLiteral("chapterMenu"));
     m_pRecentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
     LoadRecentFiles();
 
@@ -176,13 +178,27 @@ QWidget *DRUI::BuildStartPage()
 QWidget *DRUI::BuildDiscMenuPage()
 {
     m_pDiscBackground = new QLabel;
+    m_pDiscBackground->setObjectName(QStringLiteral("discBackground"));
     m_pDiscBackground->setScaledContents(true);
     m_pDiscTitle = titleLabel();
 
     m_pDiscMenu = new QMenu;
+    m_pDiscMenu->setObjectName(QStringLiteral("discMenu"));
     m_pDiscMenu->setStyleSheet(QLatin1String(styles::kDiscMenu));
     m_pDiscMenu->setFont(calibri(20, true));
     setWhiteText(m_pDiscMenu);
+    m_pPlayMovieAction = m_pDiscMenu->addAction(text("MainWnd/PlayMovie"));
+    m_pChapterAction = m_pDiscMenu->addAction(text("MainWnd/Chapter"));
+    m_pAudioAction = m_pDiscMenu->addAction(text("MainWnd/Audio"));
+    m_pSubtitleAction = m_pDiscMenu->addAction(text("MainWnd/Subtitle"));
+    m_pOtherTitlesAction = m_pDiscMenu->addAction(text("MainWnd/OtherTitles"));
+    // The old disc's menus hung under the entries just replaced.
+    for (QMenu **menu : {&m_pDiscChapterMenu, &m_pDiscAudioMenu, &m_pDiscSubtitleMenu, &m_pDiscTitlesMenu}) {
+        delete *menu;
+        *menu = nullptr;
+    }
+    m_pSelectedAudio = m_pSelectedSubtitle = nullptr;
+    connect(m_pDiscMenu, &QMenu::triggered, this, &DRUI::BDMenuOperate);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(m_pDiscTitle);

@@ -112,11 +112,18 @@ void DRUI::VideoPlay()
     launch.applicationDataFolder = m_strSnapshotPrefix;
     launch.sourceKind = m_nSourceKind;
     launch.explicitTitle = m_bExplicitTitle;
-    if (m_titleNumbers.contains(m_strCurrentPlaylist))
-        launch.titleNumber = m_titleNumbers.value(m_strCurrentPlaylist);
+    if (m_nSourceKind == engine::BluRaySource && m_bExplicitTitle) {
+        // The engine numbers titles in its own list, which drops duplicates
+        // and follows the file system's order; the table's number is only
+        // right when that list cannot be had.
+        launch.titleNumber = EngineTitleNumberOf(m_strCurrentPlaylist);
+        if (!launch.titleNumber && m_titleNumbers.contains(m_strCurrentPlaylist))
+            launch.titleNumber = m_titleNumbers.value(m_strCurrentPlaylist);
+    }
     launch.path = m_strCurrentPath;
     m_nSnapshotsRequested = 0;
-    m_pMPlayerProcess->start(engine::EngineProgram(), engine::EngineArguments(launch));
+    m_pMPlayerProcess->start(engine::EngineProgram(), engine::EngineArguments(launch),
+                             m_nSourceKind == engine::BluRaySource ? m_strEngineFolder : QString());
 
     ShowPauseIcon(true);
     SetPlayPauseAction("MainWnd/Pause", QStringLiteral("Pause"));

@@ -41,15 +41,6 @@ void DRUI::btnLoadBDPath()
                                                      QFileDialog::ShowDirsOnly | m_fileDialogOptions));
 }
 
-void DRUI::OpenDiscFolder(const QString &folder)
-{
-    // Disc trees are recognised and played by the disc reader; until it
-    // takes a folder over, opening one only ends what plays.
-    if (folder.isEmpty())
-        return;
-    StopBtn();
-}
-
 void DRUI::OpenMediaFiles(const QStringList &paths)
 {
     const playlist::OpenFilesPlan plan = playlist::PlanOpenMediaFiles(m_playList, paths);

@@ -84,6 +84,30 @@ struct DirEntry {
 // Empty for a missing or unreadable folder.
 QVector<DirEntry> ListFolder(const QString &folder);
 
+// ---- regular files ---------------------------------------------------------
+// Disc files are read only when they are regular files (a symbolic link to
+// one counts). A folder, FIFO, device, socket, dangling or looping link is
+// refused before anything opens it, so no read ever waits on a FIFO and no
+// device is woken; the opened descriptor is checked again, so an entry
+// swapped for something else in between is refused as well.
+// Returns a descriptor open for reading (hand it to QFile::open with
+// QFileDevice::AutoCloseHandle, or close it with CloseFile), or a negative
+// errno: -EISDIR for a folder, -EINVAL for any other kind that is no
+// regular file.
+int OpenRegularFile(const QString &path);
+void CloseFile(int descriptor);
+
+struct RegularFileRead {
+    int error = 0;          // positive errno when the file was not opened (see OpenRegularFile)
+    qint64 bytes = 0;       // bytes placed in the buffer
+    bool wholeFile = false; // the bytes are all of the file: its end was seen and no read failed
+};
+// Opens a regular file as OpenRegularFile does and reads it from its start
+// into `buffer`: at most `capacity` bytes, in reads of at most `piece` bytes,
+// until the buffer is full, the file ends or a read fails. A read that fails
+// part-way keeps the bytes read before it.
+RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece);
+
 // ---- windows and shell -----------------------------------------------------
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.
 Qt::WindowFlags FramelessDialogFlags();

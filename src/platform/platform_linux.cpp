@@ -716,6 +716,97 @@ QVector<DirEntry> ListFolder(const QString &folder)
     return entries;
 }
 
+// ---- regular files --------------------------------------------------------------
+
+namespace {
+
+int openRegularEncoded(const char *path, qint64 *size = nullptr)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return -errno;
+    if (S_ISDIR(st.st_mode))
+        return -EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return -EINVAL;
+    // Non-blocking and without a controlling terminal, in case the entry was
+    // replaced by a FIFO or a device after the check above.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? -EISDIR : -EINVAL;
+    }
+    if (size)
+        *size = qint64(st.st_size);
+    return fd;
+}
+
+} // namespace
+
+int OpenRegularFile(const QString &path)
+{
+    if (path.isEmpty())
+        return -ENOENT;
+    return openRegularEncoded(QFile::encodeName(path).constData());
+}
+
+void CloseFile(int descriptor)
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece)
+{
+    RegularFileRead result;
+    qint64 size = -1;
+    const int fd = path.isEmpty() ? -ENOENT : openRegularEncoded(QFile::encodeName(path).constData(), &size);
+    if (fd < 0) {
+        result.error = -fd;
+        return result;
+    }
+    if (piece <= 0)
+        piece = capacity;
+    bool ended = false;
+    bool failed = false;
+    while (result.bytes < capacity) {
+        const qint64 ask = std::min(piece, capacity - result.bytes);
+        const ssize_t got = ::read(fd, buffer + result.bytes, size_t(ask));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failed = true;
+            break;
+        }
+        if (got == 0) {
+            ended = true;
+            break;
+        }
+        result.bytes += got;
+        // A short read that reaches the size the file had when opened is
+        // its end: no second read just to be told so.
+        if (got < ask && result.bytes == size) {
+            ended = true;
+            break;
+        }
+    }
+    if (!ended && !failed) {
+        // The buffer is full: the bytes are the whole file only when
+        // nothing follows them.
+        char probe;
+        ssize_t got;
+        do {
+            got = ::read(fd, &probe, 1);
+        } while (got < 0 && errno == EINTR);
+        ended = got == 0;
+    }
+    ::close(fd);
+    result.wholeFile = ended && !failed;
+    return result;
+}
+
 // ---- windows and shell ------------------------------------------------------------
 
 Qt::WindowFlags FramelessDialogFlags()

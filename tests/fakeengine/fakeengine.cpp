@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSocketNotifier>
@@ -39,6 +40,7 @@ public:
     {
         m_clock.start();
         m_record.arguments = arguments;
+        m_record.workingFolder = QDir::currentPath();
         m_record.pid = QCoreApplication::applicationPid();
         for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
             if (arguments.at(i) == QLatin1String("-vf")

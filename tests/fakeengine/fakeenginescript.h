@@ -35,7 +35,7 @@
 // exit code 0; the end of its input ends it silently with code 0.
 //
 // Record (JSON, replaced atomically at start, after every input line and at
-// the end): {"pid": N, "arguments": [...], "stdin": [[ms, "line"], ...],
+// the end): {"pid": N, "cwd": "...", "arguments": [...], "stdin": [[ms, "line"], ...],
 // "end": "" | "quit" | "eof" | "exit <code>" | "crash" | "timeout"}.
 // Input lines are stored without their '\n', each byte as one character
 // (Latin-1), so any bytes survive the round trip.
@@ -59,6 +59,7 @@ inline constexpr char FakeEngineTimeoutVariable[] = "VELMORA_FAKE_TIMEOUT_MS";
 struct FakeEngineRecord {
     bool valid = false;  // a record file was found and parsed
     qint64 pid = 0;
+    QString workingFolder;
     QStringList arguments;
     QList<QPair<qint64, QByteArray>> stdinLines; // ms since start, line
     QString end;                                 // how it ended; empty while running
@@ -89,6 +90,7 @@ inline QByteArray FakeEngineRecordToJson(const FakeEngineRecord &record)
         lines.append(QJsonArray{double(entry.first), QString::fromLatin1(entry.second)});
     const QJsonObject root{
         {QStringLiteral("pid"), double(record.pid)},
+        {QStringLiteral("cwd"), record.workingFolder},
         {QStringLiteral("arguments"), QJsonArray::fromStringList(record.arguments)},
         {QStringLiteral("stdin"), lines},
         {QStringLiteral("end"), record.end},
@@ -109,6 +111,7 @@ inline FakeEngineRecord LoadFakeEngineRecord(const QString &path)
     const QJsonObject root = doc.object();
     record.valid = true;
     record.pid = qint64(root.value(QStringLiteral("pid")).toDouble());
+    record.workingFolder = root.value(QStringLiteral("cwd")).toString();
     for (const QJsonValue &arg : root.value(QStringLiteral("arguments")).toArray())
         record.arguments.append(arg.toString());
     for (const QJsonValue &entry : root.value(QStringLiteral("stdin")).toArray()) {
