@@ -241,7 +241,7 @@ void DRUI::BDMenuOperate(QAction *action)
     m_bExplicitTitle = false;
     if (!action)
         return;
-    auto *parentMenu = qobject_cast<QMenu *>(action->parentWidget());
+    auto *parentMenu = qobject_cast<QMenu *>(action->parent());
     QAction *owner = parentMenu ? parentMenu->menuAction() : nullptr;
     // The disc menus are parented to the window; their owner is the disc
     // page entry they hang under.

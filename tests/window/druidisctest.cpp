@@ -6,6 +6,7 @@
 #include "mainwindow/drui.h"
 #include "testfiles.h"
 #include "ui/messagebox.h"
+#include "ui/textcatalogue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -254,8 +255,9 @@ private slots:
         QCOMPARE(record().arguments.mid(record().arguments.size() - 3),
                  QStringList({"dvd://1", "-dvd-device", dvd}));
         QCOMPARE(m_window->CurrentPage(), int(DRUI::VideoPage));
-        m_window->OpenDiscFolder(dvd);
-        QTRY_COMPARE(record().end, QStringLiteral("quit"));
+        const qint64 first = record().pid;
+        m_window->OpenDiscFolder(dvd); // plays it again, a new engine
+        QTRY_VERIFY(record().valid && record().pid != first);
         QCOMPARE(m_window->PlayList().Count(), 1);
         QCOMPARE(m_window->PlayList().At(0).nType, 1);
     }
