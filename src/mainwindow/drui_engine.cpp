@@ -145,6 +145,8 @@ bool DRUI::QuitEngine()
         return false;
     m_pRefreshTimer->stop();
     m_pMPlayerProcess->write(engine::cmd::Quit());
+    // Nothing is left to pause: the play entry (and Space) starts again.
+    SetPlayPauseAction("MainWnd/Play", QStringLiteral("Play"));
     return true;
 }
 

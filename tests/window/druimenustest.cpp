@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -326,6 +327,45 @@ private slots:
         QCOMPARE(child<QSlider>("seekBar")->value(), sent.split(' ').at(1).toInt());
     }
 
+    void chaptersAndTitlesOfTheControlsMenu()
+    {
+        // A Blu-ray folder with a chapter at 125.5 s and a second title.
+        const QString disc = m_home.filePath("Disc");
+        QVERIFY(testfiles::write(disc + ".json", R"({"name": "Menus Disc", "media": "clipinfo",
+            "clips": [{"id": 1, "duration": 300, "audio": []}, {"id": 2, "duration": 100, "audio": []}],
+            "titles": [{"playlist": 1, "items": [{"clip": 1, "in": 0, "out": 300}], "chapters": [0, 125.5]},
+                       {"playlist": 2, "items": [{"clip": 2, "in": 0, "out": 90}], "chapters": [0]}]})"));
+        QProcess gen;
+        gen.start("python3", {VELMORA_SOURCE_DIR "/tools/bdgen/bdgen.py", disc + ".json", disc, "--quiet"});
+        QVERIFY(gen.waitForFinished(120000) && gen.exitCode() == 0);
+        QVERIFY(WriteFakeEngineScript(m_script, {}));
+        m_window->OpenDiscFolder(disc);
+        QCOMPARE(m_window->CurrentPage(), int(DRUI::DiscMenuPage));
+        QMenu *chapters = menu("chapterMenu");
+        QCOMPARE(chapters->actions().size(), 2);
+        QCOMPARE(chapters->actions().at(1)->parent(), m_window->DiscChapterMenu());
+        QCOMPARE(menu("titleMenu")->actions().size(), 2);
+
+        // Play Movie, then the second chapter from the Controls menu.
+        m_window->BDMenuOperate(m_window->DiscMenu()->actions().at(0));
+        QTRY_VERIFY(LoadFakeEngineRecord(m_record).valid);
+        const qint64 firstEngine = LoadFakeEngineRecord(m_record).pid;
+        QTRY_VERIFY(entry("controlsMenu", "Chapter")->isEnabled());
+        QVERIFY(entry("controlsMenu", "Navigation")->isEnabled());
+        m_window->BDControlsMenu(chapters->actions().at(1));
+        QTRY_VERIFY(commands().contains("seek 125 2"));
+        QVERIFY(m_window->ElapsedMs() >= 125000 && m_window->ElapsedMs() < 126000);
+        QCOMPARE(LoadFakeEngineRecord(m_record).pid, firstEngine); // a seek, not a new start
+
+        // The second title: the engine quits and the title starts afresh,
+        // even though the same disc folder plays.
+        m_window->BDControlsMenu(menu("titleMenu")->actions().at(1));
+        QTRY_VERIFY(LoadFakeEngineRecord(m_record).pid != firstEngine);
+        QCOMPARE(m_window->CurrentPage(), int(DRUI::VideoPage));
+        QVERIFY(m_window->IsPlaying());
+        QVERIFY(LoadFakeEngineRecord(m_record).arguments.contains("-bluray-device"));
+    }
+
     void streamEntriesSendTheirCommands()
     {
         play({});
@@ -423,10 +463,38 @@ private slots:
         playPause->trigger();
         QVERIFY(m_window->IsPlaying());
         QTRY_COMPARE(commands().count("pause"), 1);
-        // Stopped, "Play" opens the same file again.
+        // Stopped, the entry plays again: the same file, from the start.
         entry("controlsMenu", "Stop")->trigger();
         QCOMPARE(m_window->CurrentPage(), int(DRUI::StartPage));
+        QCOMPARE(playPause->data().toString(), QStringLiteral("Play"));
+        QCOMPARE(playPause->text(), text("MainWnd/Play"));
+        const qint64 firstEngine = LoadFakeEngineRecord(m_record).pid;
+        playPause->trigger();
+        QTRY_VERIFY(LoadFakeEngineRecord(m_record).pid != firstEngine);
+        QCOMPARE(m_window->CurrentPage(), int(DRUI::VideoPage));
+        QCOMPARE(m_window->PlayingPath(), m_media);
         QCOMPARE(playPause->data().toString(), QStringLiteral("Pause"));
+    }
+
+    void playReopensAStoppedDvd()
+    {
+        const QString dvd = m_home.filePath("dvd");
+        QVERIFY(QDir().mkpath(dvd + "/VIDEO_TS"));
+        QVERIFY(WriteFakeEngineScript(m_script, {}));
+        m_window->OpenDiscFolder(dvd);
+        QTRY_VERIFY(LoadFakeEngineRecord(m_record).valid);
+        const qint64 firstEngine = LoadFakeEngineRecord(m_record).pid;
+        QTRY_VERIFY(entry("controlsMenu", "Stop")->isEnabled());
+        entry("controlsMenu", "Stop")->trigger();
+        entry("controlsMenu", "Play")->trigger();
+        QTRY_VERIFY(LoadFakeEngineRecord(m_record).pid != firstEngine);
+        QVERIFY(LoadFakeEngineRecord(m_record).arguments.contains("dvd://1"));
+        QCOMPARE(m_window->PlayingPath(), dvd);
+        QCOMPARE(m_window->PlayList().Count(), 1);
+        // While it plays, the entry pauses it.
+        entry("controlsMenu", "Pause")->trigger();
+        QVERIFY(!m_window->IsPlaying());
+        QTRY_VERIFY(commands().contains("pause"));
     }
 
     void volumeEntriesAndTheWheelReachTheEngine()
