@@ -218,6 +218,7 @@ private slots:
 
     void init()
     {
+        QFile::remove(m_record);
         m_openedUrls.clear();
         makeWindow();
     }
