@@ -264,6 +264,9 @@ QWidget *DRUI::BuildControlBar()
     m_pPlayBtn->setObjectName(QStringLiteral("playButton"));
     m_pStopBtn->setObjectName(QStringLiteral("stopButton"));
     m_pVolumeBtn->setObjectName(QStringLiteral("volumeButton"));
+    m_pPreBtn->setObjectName(QStringLiteral("previousButton"));
+    m_pNextBtn->setObjectName(QStringLiteral("nextButton"));
+    m_pFullScreenBtn->setObjectName(QStringLiteral("fullScreenButton"));
 
     auto *transport = new QHBoxLayout;
     transport->setSpacing(0);

@@ -102,8 +102,8 @@ QMenu *DRUI::BuildMenuFromTable(menus::MenuId id, QPushButton *button)
             action->setMenu(sub);
         if (entry.shortcut) {
             action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
-            // A menu hung on a push button is no part of the window, so its
-            // shortcuts would never fire; the window carries them too.
+            // The window carries the shortcut as well, so the key works
+            // whatever has the focus, full screen (strip hidden) included.
             addAction(action);
         }
     }

@@ -280,6 +280,26 @@ private slots:
         QCOMPARE(entries(menu("recentFilesMenu")).last(), text("MainWnd/ClearMenu") + "|Clear Menu|");
     }
 
+    void buttonsAndSlidersTakeNoKeyboardFocus()
+    {
+        // Otherwise Space would "click" the button clicked last.
+        QStringList focusable;
+        for (QAbstractButton *b : m_window->findChildren<QAbstractButton *>())
+            if (b->focusPolicy() != Qt::NoFocus)
+                focusable << b->objectName() + ":" + b->text();
+        for (QSlider *s : m_window->findChildren<QSlider *>())
+            if (s->focusPolicy() != Qt::NoFocus)
+                focusable << s->objectName();
+        QCOMPARE(focusable, QStringList());
+        // And the keys reach their entries with the focus anywhere.
+        play({});
+        QTest::mouseClick(child<QPushButton>("nextButton"), Qt::LeftButton);
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QVERIFY(!m_window->IsPlaying());
+        QTest::keyClick(child<QSlider>("seekBar"), Qt::Key_Space);
+        QVERIFY(m_window->IsPlaying());
+    }
+
     void languageSubmenuMarksTheCurrentLanguage_data()
     {
         QTest::addColumn<QString>("current");
