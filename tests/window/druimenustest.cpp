@@ -387,6 +387,44 @@ private slots:
         QVERIFY(LoadFakeEngineRecord(m_record).arguments.contains("-bluray-device"));
     }
 
+    void seekHandleDragsAndSeeksOnce()
+    {
+        play({});
+        QSlider *bar = child<QSlider>("seekBar");
+        const int y = bar->height() / 2;
+        auto seeks = [&] {
+            QList<QByteArray> sent;
+            for (const QByteArray &c : commands())
+                if (c.startsWith("seek "))
+                    sent << c;
+            return sent;
+        };
+        // Press on the handle (at 0, the left end), drag to the middle, let go.
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(4, y));
+        for (int x = 20; x <= bar->width() / 2; x += 40)
+            QTest::mouseMove(bar, QPoint(x, y));
+        QTest::mouseMove(bar, QPoint(bar->width() / 2, y));
+        QTest::qWait(300);
+        QCOMPARE(seeks(), QList<QByteArray>()); // nothing while dragging
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, y));
+        QTRY_COMPARE(seeks().size(), 1);
+        const int target = seeks().first().split(' ').at(1).toInt();
+        QVERIFY2(qAbs(target - 1800) <= 40, seeks().first().constData());
+        QCOMPARE(bar->value(), target);
+
+        // A press and release on the handle that moves nothing sends nothing.
+        const int handleX = bar->width() / 2;
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(handleX, y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(handleX, y));
+        // A click on the groove seeks there, once.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, y));
+        QTRY_COMPARE(seeks().size(), 2);
+        QTest::qWait(300);
+        QCOMPARE(seeks().size(), 2);
+        QCOMPARE(seeks().last(), "seek " + QByteArray::number(bar->value()) + " 2");
+        QVERIFY(qAbs(bar->value() - 900) <= 40);
+    }
+
     void streamEntriesSendTheirCommands()
     {
         play({});
