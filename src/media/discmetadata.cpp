@@ -34,9 +34,23 @@ DiscMetadata ScanDiscMetadata(QIODevice &device)
     DiscMetadata metadata;
     char buffer[kLineBuffer];
     for (;;) {
-        const qint64 got = device.readLine(buffer, kLineBuffer);
+        qint64 got = device.readLine(buffer, kLineBuffer);
         if (got <= 0)
             break;
+        // Text mode as the file was always read: a CR LF line end counts as
+        // LF (also when a full piece ends on the CR), a lone CR stays.
+        if (buffer[got - 1] == '\r') {
+            char next = 0;
+            if (got == kLineBuffer - 1 && device.peek(&next, 1) == 1 && next == '\n')
+                device.skip(1);
+            else
+                next = 0;
+            if (next == '\n')
+                buffer[got - 1] = '\n';
+        } else if (got >= 2 && buffer[got - 1] == '\n' && buffer[got - 2] == '\r') {
+            buffer[got - 2] = '\n';
+            buffer[--got] = '\0';
+        }
         // A line is text: it ends at its first zero byte, as binary junk in
         // the file would end it for any string search.
         const QByteArrayView line(buffer, qsizetype(::strnlen(buffer, size_t(got))));
@@ -60,7 +74,7 @@ DiscMetadata ReadDiscMetadata(const QString &path)
     if (fd < 0)
         return {};
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         platform::CloseFile(fd);
         return {};
     }

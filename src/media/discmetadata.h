@@ -14,6 +14,8 @@ struct DiscMetadata {
 };
 
 // Scans lines of at most 2047 bytes (a longer line is taken in pieces).
+// Give it the device in binary mode: a CR LF line end is taken as LF here,
+// and a lone CR is kept (Qt's text mode would drop every CR).
 // The last name line and the last thumbnail line win; a value of 256 bytes
 // or more is ignored.
 DiscMetadata ScanDiscMetadata(QIODevice &device);

@@ -1,8 +1,6 @@
 #include "media/mplsreader.h"
 
 #include "media/bytereader.h"
-#include "platform/platform.h"
-
 #include <utility>
 
 namespace media {
@@ -31,6 +29,17 @@ QByteArrayView AudioSuffix(quint8 coding)
     case 0xA1: return " EAC3";
     default: return {};
     }
+}
+
+// Appends `from` to `to`, handing the list over whole when `to` is empty
+// (the usual case: the analysis gives fresh lists for every file).
+template<typename T>
+void Append(QList<T> &to, QList<T> &from)
+{
+    if (to.isEmpty())
+        to = std::move(from);
+    else
+        to += from;
 }
 
 bool IsAudio(quint8 coding)
@@ -260,28 +269,45 @@ int ParseMpls(QByteArrayView bytes, MplsContent &out)
 int MplsReader::Read(const QString &path, QList<PlayItem> &playItems, QList<StreamInfo> &subtitles,
                      QList<StreamInfo> &audio, QList<qint32> &chapters)
 {
+    const platform::RegularFileRead read = platform::ReadRegularFile(path, buffer(), kMplsMaxBytes, 64 * 1024);
+    return parse(read, playItems, subtitles, audio, chapters);
+}
+
+int MplsReader::ReadListedFile(const platform::FolderHandle &folder, const QString &name,
+                               QList<PlayItem> &playItems, QList<StreamInfo> &subtitles, QList<StreamInfo> &audio,
+                               QList<qint32> &chapters)
+{
+    const platform::RegularFileRead read =
+        platform::ReadRegularFileIn(folder, name, buffer(), kMplsMaxBytes, 64 * 1024, true);
+    return parse(read, playItems, subtitles, audio, chapters);
+}
+
+char *MplsReader::buffer()
+{
     if (m_buffer.isEmpty())
         m_buffer = QByteArray(kMplsMaxBytes, Qt::Uninitialized);
-    m_used = 0;
-    m_wholeFile = false;
-    const platform::RegularFileRead read =
-        platform::ReadRegularFile(path, m_buffer.data(), kMplsMaxBytes, 64 * 1024);
+    return m_buffer.data();
+}
+
+int MplsReader::parse(const platform::RegularFileRead &read, QList<PlayItem> &playItems,
+                      QList<StreamInfo> &subtitles, QList<StreamInfo> &audio, QList<qint32> &chapters)
+{
+    m_used = read.error ? 0 : read.bytes;
+    m_wholeFile = !read.error && read.wholeFile;
     if (read.error)
         return read.error;
-    m_used = read.bytes;
-    m_wholeFile = read.wholeFile;
 
     MplsContent content;
     if (const int code = ParseMpls(LastBytes(), content))
         return code;
-    chapters += content.chapters;
+    Append(chapters, content.chapters);
     // A title whose second and third clips are the same is a menu loop or a
     // filler, not a film: only its marks are kept.
     if (content.playItems.size() >= 3 && content.playItems.at(1).clipName == content.playItems.at(2).clipName)
         return MplsOk;
-    playItems += content.playItems;
-    audio += content.audio;
-    subtitles += content.graphicsSubtitles.isEmpty() ? content.textSubtitles : content.graphicsSubtitles;
+    Append(playItems, content.playItems);
+    Append(audio, content.audio);
+    Append(subtitles, content.graphicsSubtitles.isEmpty() ? content.textSubtitles : content.graphicsSubtitles);
     return MplsOk;
 }
 

@@ -4,6 +4,8 @@
 // function over the bytes, and MplsReader adds the file reading with one
 // buffer reused for every playlist of a disc.
 
+#include "platform/platform.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -63,6 +65,12 @@ public:
     // output is touched.
     int Read(const QString &path, QList<PlayItem> &playItems, QList<StreamInfo> &subtitles,
              QList<StreamInfo> &audio, QList<qint32> &chapters);
+    // As Read, for the file `name` in an open folder that a folder listing
+    // has just shown to be a regular file (platform::DirEntry::isRegularFile):
+    // the look before opening is left to the listing; what is opened is
+    // still checked.
+    int ReadListedFile(const platform::FolderHandle &folder, const QString &name, QList<PlayItem> &playItems,
+                       QList<StreamInfo> &subtitles, QList<StreamInfo> &audio, QList<qint32> &chapters);
 
     // The bytes of the last file read, valid until the next Read; and
     // whether they are the whole file (false when it was larger than the
@@ -71,6 +79,10 @@ public:
     bool LastReadWasWholeFile() const { return m_wholeFile; }
 
 private:
+    char *buffer();
+    int parse(const platform::RegularFileRead &read, QList<PlayItem> &playItems, QList<StreamInfo> &subtitles,
+              QList<StreamInfo> &audio, QList<qint32> &chapters);
+
     QByteArray m_buffer; // allocated on the first Read, reused afterwards
     qsizetype m_used = 0;
     bool m_wholeFile = false;

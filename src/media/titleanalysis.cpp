@@ -5,18 +5,35 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 
 namespace media {
 
-QByteArray DigestHex(QByteArrayView bytes)
+namespace {
+
+QByteArray UpperHex(QByteArrayView raw)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha512).toHex().toUpper();
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray hex(raw.size() * 2, Qt::Uninitialized);
+    char *out = hex.data();
+    for (const char c : raw) {
+        *out++ = digits[uchar(c) >> 4];
+        *out++ = digits[uchar(c) & 0xF];
+    }
+    return hex;
 }
 
-QByteArray FileDigest(const QString &path)
+QByteArray RawDigest(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha512);
+}
+
+// FileDigest before the hex text: empty, 64 zero bytes after a failed read,
+// or the 64 digest bytes. Hex is one to one, so the analysis compares these.
+QByteArray RawFileDigest(const QString &path)
 {
     const int fd = platform::OpenRegularFile(path);
     if (fd < 0)
@@ -33,12 +50,64 @@ QByteArray FileDigest(const QString &path)
     for (;;) {
         const qint64 got = file.read(piece.data(), piece.size());
         if (got < 0)
-            return QByteArray(128, '0'); // a read failed part-way: no digest
+            return QByteArray(64, '\0'); // a read failed part-way: no digest
         if (got == 0)
             break;
         hash.addData(QByteArrayView(piece.constData(), got));
     }
-    return hash.result().toHex().toUpper();
+    return hash.result();
+}
+
+// The digests of the playlist files kept so far. A file byte for byte equal
+// to a kept one has that file's digest by necessity, so it is known as a
+// duplicate without digesting it: kept files' bytes are remembered (within
+// a budget) under a cheap hash. Any other file is digested and judged by
+// its digest alone, so the outcome is the digests' in every case.
+class KeptFiles
+{
+public:
+    explicit KeptFiles(qsizetype expected) { m_digests.reserve(expected); }
+
+    // True when a file with this digest was kept before; else keeps it.
+    bool duplicateDigest(const QByteArray &digest)
+    {
+        const qsizetype known = m_digests.size();
+        m_digests.insert(digest);
+        return m_digests.size() == known;
+    }
+
+    // The same for the whole content of a file.
+    bool duplicateContent(QByteArrayView bytes)
+    {
+        const size_t key = qHash(bytes);
+        for (auto it = m_bytes.constFind(key); it != m_bytes.cend() && it.key() == key; ++it)
+            if (*it == bytes)
+                return true;
+        if (duplicateDigest(RawDigest(bytes)))
+            return true;
+        if (bytes.size() <= m_byteBudget) {
+            m_bytes.insert(key, bytes.toByteArray());
+            m_byteBudget -= bytes.size();
+        }
+        return false;
+    }
+
+private:
+    QSet<QByteArray> m_digests;
+    QMultiHash<size_t, QByteArray> m_bytes;
+    qsizetype m_byteBudget = 16 * 1024 * 1024;
+};
+
+} // namespace
+
+QByteArray DigestHex(QByteArrayView bytes)
+{
+    return UpperHex(RawDigest(bytes));
+}
+
+QByteArray FileDigest(const QString &path)
+{
+    return UpperHex(RawFileDigest(path));
 }
 
 DiscAnalysis AnalyseBlurayFolder(const QString &discFolder)
@@ -53,29 +122,40 @@ DiscAnalysis AnalyseBlurayFolder(const QString &discFolder)
 
     MplsReader reader;
     int counter = 1;
-    QSet<QByteArray> digests;
     const QString folder = bdmv + QStringLiteral("PLAYLIST");
     const QString prefix = folder + u'/';
     const QVector<platform::DirEntry> entries = platform::ListFolder(folder);
+    const platform::FolderHandle playlists(folder);
+    KeptFiles kept(entries.size());
     for (const platform::DirEntry &entry : entries) {
         // Any name counts, whatever its extension; folders and names that
-        // begin with a point are not part of the listing.
-        if (entry.isDirectory || entry.name.startsWith(u'.'))
+        // begin with a point are not part of the listing. Anything but a
+        // regular file (FIFO, device, dangling link) is never opened: the
+        // reader would refuse it, and it takes no number.
+        if (entry.isDirectory || !entry.isRegularFile || entry.name.startsWith(u'.'))
             continue;
         TitleInfo title;
-        title.playlist = prefix + entry.name;
-        reader.Read(title.playlist, title.playItems, title.subtitles, title.audio, title.chapters);
+        if (playlists.isOpen()) {
+            reader.ReadListedFile(playlists, entry.name, title.playItems, title.subtitles, title.audio, title.chapters);
+        } else {
+            title.playlist = prefix + entry.name;
+            reader.Read(title.playlist, title.playItems, title.subtitles, title.audio, title.chapters);
+        }
         if (title.playItems.isEmpty())
             continue; // rejected files take no number
         // The reader already holds the whole file unless it was larger than
         // its buffer (or a read broke off): only then read it again.
-        const QByteArray digest = reader.LastReadWasWholeFile() ? DigestHex(reader.LastBytes())
-                                                                : FileDigest(title.playlist);
-        if (digests.contains(digest)) {
+        const bool whole = reader.LastReadWasWholeFile();
+        if (!whole && title.playlist.isEmpty())
+            title.playlist = prefix + entry.name;
+        const bool duplicate = whole ? kept.duplicateContent(reader.LastBytes())
+                                     : kept.duplicateDigest(RawFileDigest(title.playlist));
+        if (duplicate) {
             ++counter; // a duplicate still takes its number
             continue;
         }
-        digests.insert(digest);
+        if (title.playlist.isEmpty())
+            title.playlist = prefix + entry.name;
         title.number = counter++;
         for (const PlayItem &item : std::as_const(title.playItems))
             title.seconds += item.durationMs / 1000;

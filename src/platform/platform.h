@@ -75,6 +75,7 @@ QByteArray WideToLocal(const QString &text);
 struct DirEntry {
     QString name;       // file name only
     bool isDirectory = false;
+    bool isRegularFile = false; // a plain file, links followed, as listed
 };
 // Lists a folder (hidden entries included, "." and ".." not) with names
 // ordered as NTFS hands them back: by their upper-cased names
@@ -106,7 +107,30 @@ struct RegularFileRead {
 // into `buffer`: at most `capacity` bytes, in reads of at most `piece` bytes,
 // until the buffer is full, the file ends or a read fails. A read that fails
 // part-way keeps the bytes read before it.
-RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece);
+// `listedRegular`: the caller's folder listing has just shown the entry to
+// be a regular file (DirEntry::isRegularFile), so the look before opening
+// is skipped; the opened file is still checked, and refused unless regular.
+RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece,
+                                bool listedRegular = false);
+
+// A folder held open, so that the files in it are opened by name: one
+// look-up each instead of one per component of the full path.
+class FolderHandle
+{
+public:
+    explicit FolderHandle(const QString &folder);
+    ~FolderHandle();
+    FolderHandle(const FolderHandle &) = delete;
+    FolderHandle &operator=(const FolderHandle &) = delete;
+    bool isOpen() const { return m_descriptor >= 0; }
+    int descriptor() const { return m_descriptor; }
+
+private:
+    int m_descriptor = -1;
+};
+// ReadRegularFile for the file `name` (no separator) in an open folder.
+RegularFileRead ReadRegularFileIn(const FolderHandle &folder, const QString &name, char *buffer,
+                                  qint64 capacity, qint64 piece, bool listedRegular = false);
 
 // ---- windows and shell -----------------------------------------------------
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.

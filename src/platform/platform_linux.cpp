@@ -683,36 +683,66 @@ QVector<DirEntry> ListFolder(const QString &folder)
         DirEntry entry;
     };
     std::vector<Listed> listed;
+    bool allAscii = true;
     while (const dirent *d = ::readdir(dir)) {
         const char *name = d->d_name;
         if (!std::strcmp(name, ".") || !std::strcmp(name, ".."))
             continue;
         // Measured in the bytes the kernel gets, terminator included: a path
         // that does not fit could not be opened anyway.
-        const QByteArray full = prefix + name;
-        if (full.size() >= PATH_MAX)
+        const size_t nameLength = std::strlen(name);
+        if (size_t(prefix.size()) + nameLength >= size_t(PATH_MAX))
             continue;
         bool isDirectory = d->d_type == DT_DIR;
+        bool isRegularFile = d->d_type == DT_REG;
         if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+            const QByteArray full = prefix + name;
             struct stat st;
-            isDirectory = ::stat(full.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+            const bool known = ::stat(full.constData(), &st) == 0;
+            isDirectory = known && S_ISDIR(st.st_mode);
+            isRegularFile = known && S_ISREG(st.st_mode);
         }
-        DirEntry entry;
-        entry.name = QFile::decodeName(name);
-        entry.isDirectory = isDirectory;
-        listed.push_back({entry.name.toUpper(), entry});
+        Listed item;
+        item.entry.name = QFile::decodeName(QByteArray::fromRawData(name, qsizetype(nameLength)));
+        item.entry.isDirectory = isDirectory;
+        item.entry.isRegularFile = isRegularFile;
+        for (size_t i = 0; i < nameLength && allAscii; ++i)
+            allAscii = uchar(name[i]) < 0x80;
+        listed.push_back(std::move(item));
     }
     ::closedir(dir);
 
-    std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
-        const int byKey = a.key.compare(b.key, Qt::CaseSensitive);
-        if (byKey != 0)
-            return byKey < 0;
-        return a.entry.name < b.entry.name;
-    });
+    if (allAscii) {
+        // ASCII names (the usual case) upper-case letter by letter, so no
+        // upper-cased copies are made to compare them; same order.
+        const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+        std::sort(listed.begin(), listed.end(), [&](const Listed &a, const Listed &b) {
+            const QString &x = a.entry.name;
+            const QString &y = b.entry.name;
+            const qsizetype common = std::min(x.size(), y.size());
+            for (qsizetype i = 0; i < common; ++i) {
+                const char16_t cx = upper(x.at(i).unicode());
+                const char16_t cy = upper(y.at(i).unicode());
+                if (cx != cy)
+                    return cx < cy;
+            }
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            return x < y;
+        });
+    } else {
+        for (Listed &item : listed)
+            item.key = item.entry.name.toUpper();
+        std::sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
+            const int byKey = a.key.compare(b.key, Qt::CaseSensitive);
+            if (byKey != 0)
+                return byKey < 0;
+            return a.entry.name < b.entry.name;
+        });
+    }
     entries.reserve(qsizetype(listed.size()));
-    for (const Listed &l : listed)
-        entries.push_back(l.entry);
+    for (Listed &l : listed)
+        entries.push_back(std::move(l.entry));
     return entries;
 }
 
@@ -720,18 +750,21 @@ QVector<DirEntry> ListFolder(const QString &folder)
 
 namespace {
 
-int openRegularEncoded(const char *path, qint64 *size = nullptr)
+// `path` is taken relative to the folder `at` (AT_FDCWD: the usual rules).
+int openRegularEncoded(const char *path, qint64 *size = nullptr, bool listedRegular = false, int at = AT_FDCWD)
 {
     struct stat st;
-    if (::stat(path, &st) != 0)
-        return -errno;
-    if (S_ISDIR(st.st_mode))
-        return -EISDIR;
-    if (!S_ISREG(st.st_mode))
-        return -EINVAL;
+    if (!listedRegular) {
+        if (::fstatat(at, path, &st, 0) != 0)
+            return -errno;
+        if (S_ISDIR(st.st_mode))
+            return -EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return -EINVAL;
+    }
     // Non-blocking and without a controlling terminal, in case the entry was
     // replaced by a FIFO or a device after the check above.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::openat(at, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -errno;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -758,15 +791,61 @@ void CloseFile(int descriptor)
         ::close(descriptor);
 }
 
-RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece)
+namespace {
+
+RegularFileRead readOpened(int fd, qint64 size, char *buffer, qint64 capacity, qint64 piece);
+
+} // namespace
+
+RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capacity, qint64 piece,
+                                bool listedRegular)
 {
-    RegularFileRead result;
     qint64 size = -1;
-    const int fd = path.isEmpty() ? -ENOENT : openRegularEncoded(QFile::encodeName(path).constData(), &size);
+    const int fd = path.isEmpty() ? -ENOENT
+                                  : openRegularEncoded(QFile::encodeName(path).constData(), &size, listedRegular);
     if (fd < 0) {
+        RegularFileRead result;
         result.error = -fd;
         return result;
     }
+    return readOpened(fd, size, buffer, capacity, piece);
+}
+
+FolderHandle::FolderHandle(const QString &folder)
+{
+    if (!folder.isEmpty())
+        m_descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+RegularFileRead ReadRegularFileIn(const FolderHandle &folder, const QString &name, char *buffer,
+                                  qint64 capacity, qint64 piece, bool listedRegular)
+{
+    qint64 size = -1;
+    int fd = -ENOENT;
+    if (!folder.isOpen())
+        fd = -EBADF;
+    else if (!name.isEmpty() && !name.contains(u'/'))
+        fd = openRegularEncoded(QFile::encodeName(name).constData(), &size, listedRegular, folder.descriptor());
+    if (fd < 0) {
+        RegularFileRead result;
+        result.error = -fd;
+        return result;
+    }
+    return readOpened(fd, size, buffer, capacity, piece);
+}
+
+namespace {
+
+// Reads an opened regular file of `size` bytes (as fstat gave it) and closes it.
+RegularFileRead readOpened(int fd, qint64 size, char *buffer, qint64 capacity, qint64 piece)
+{
+    RegularFileRead result;
     if (piece <= 0)
         piece = capacity;
     bool ended = false;
@@ -806,6 +885,8 @@ RegularFileRead ReadRegularFile(const QString &path, char *buffer, qint64 capaci
     result.wholeFile = ended && !failed;
     return result;
 }
+
+} // namespace
 
 // ---- windows and shell ------------------------------------------------------------
 

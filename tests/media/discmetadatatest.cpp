@@ -89,6 +89,11 @@ void DiscMetadataTest::scan_data()
     QTest::newRow("thumbnail of 256 bytes is ignored")
         << "<di:thumbnail href=\"k.jpg\" />\n<di:thumbnail href=\"" + QByteArray(256, 't') + "\" />\n"
         << QByteArray() << QByteArray("k.jpg");
+    QTest::newRow("CR LF ends a line as LF")
+        << QByteArray("<di:name>Windows\r\n") << QByteArray("Windows\n") << QByteArray();
+    QTest::newRow("a lone CR is part of the line")
+        << QByteArray("<di:name>A\rB\n<di:t\rhumbnail href=\"t.jpg\" />\r\n") << QByteArray("A\rB\n")
+        << QByteArray();
     QTest::newRow("no markers") << QByteArray("<disclib/>\n") << QByteArray() << QByteArray();
     QTest::newRow("empty file") << QByteArray() << QByteArray() << QByteArray();
 }
@@ -113,6 +118,11 @@ void DiscMetadataTest::longLinesInPieces()
     QCOMPARE(::scan(filler.left(2042) + "<di:name>Cut</di:name>\n").name, QByteArray());
     const QByteArray tail = ::scan(filler.left(2000) + "<di:name>" + QByteArray(100, 'v') + "</di:name>\n").name;
     QCOMPARE(tail, QByteArray(2047 - 2000 - 9, 'v'));
+    // A CR LF split by the piece limit is still one line end.
+    const DiscMetadata split =
+        ::scan(filler.left(2000) + "<di:name>" + QByteArray(37, 'w') + "\r\n<di:thumbnail href=\"s.jpg\" />\n");
+    QCOMPARE(split.name, QByteArray(37, 'w') + '\n');
+    QCOMPARE(split.thumbnail, QByteArray("s.jpg"));
 
     // A megabyte on one line: harmless, and the lines after it still count.
     QByteArray big(1024 * 1024, 'y');
@@ -178,11 +188,13 @@ void DiscMetadataTest::fuzzRegressions()
 {
     const QDir corpus(QStringLiteral(VELMORA_FUZZ_CORPUS "/discmetadata"));
     const QStringList files = corpus.entryList(QDir::Files);
-    if (files.isEmpty())
-        QSKIP("no regression inputs kept");
+    QVERIFY(!files.isEmpty());
     for (const QString &name : files) {
-        const DiscMetadata m = ::scan(testfiles::read(corpus.filePath(name)));
+        const QByteArray bytes = testfiles::read(corpus.filePath(name));
+        const DiscMetadata m = ::scan(bytes);
         QVERIFY2(m.name.size() < 256 && m.thumbnail.size() < 256, qPrintable(name));
+        QVERIFY2(m.name.isEmpty() || bytes.contains("<di:name>"), qPrintable(name));
+        QVERIFY2(m.thumbnail.isEmpty() || bytes.contains("<di:thumbnail href=\""), qPrintable(name));
     }
 }
 

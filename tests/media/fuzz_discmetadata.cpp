@@ -1,5 +1,5 @@
-// libFuzzer target: arbitrary bytes through the metadata scan, as a file in
-// text mode would give them. Values stay within their limits and never hold
+// libFuzzer target: arbitrary bytes through the metadata scan, as the file
+// would give them. Values stay within their limits and never hold
 // a byte the scan could not have taken from the input.
 
 #include "media/discmetadata.h"
@@ -25,9 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QBuffer buffer(&bytes);
-    // The first byte, when there is one, picks text or binary mode.
-    const bool text = size > 0 && (data[0] & 1);
-    buffer.open(text ? QIODevice::ReadOnly | QIODevice::Text : QIODevice::ReadOnly);
+    buffer.open(QIODevice::ReadOnly); // binary, as the file is opened
     const DiscMetadata metadata = ScanDiscMetadata(buffer);
     Check(metadata.name.size() <= 255 && metadata.thumbnail.size() <= 255);
     Check(!metadata.name.contains('\0') && !metadata.thumbnail.contains('\0'));

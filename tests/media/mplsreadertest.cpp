@@ -9,6 +9,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -645,18 +646,27 @@ void MplsReaderTest::bufferReused()
 
 void MplsReaderTest::fuzzRegressions()
 {
-    // Inputs the fuzzer once found troublesome: each must parse or fail
-    // whole, and never reach past its bytes (the sanitizer build checks that).
+    // Inputs the fuzzer made: each file's name begins with the result it
+    // must give. Failures leave nothing behind; successes have items whose
+    // offsets add up (the sanitizer build checks that no read leaves them).
+    const QHash<QString, int> codes{{"ok", MplsOk},         {"badsize", MplsBadSize},
+                                    {"notmpls", MplsNotMpls}, {"video", MplsTooManyVideo},
+                                    {"truncated", MplsTruncated}};
     const QDir corpus(QStringLiteral(VELMORA_FUZZ_CORPUS "/mpls"));
     const QStringList files = corpus.entryList(QDir::Files);
-    if (files.isEmpty())
-        QSKIP("no regression inputs kept");
+    QVERIFY(!files.isEmpty());
     for (const QString &name : files) {
+        const QString kind = name.section(u'-', 0, 0);
+        QVERIFY2(codes.contains(kind), qPrintable(name));
         MplsContent c;
         const int code = ParseMpls(testfiles::read(corpus.filePath(name)), c);
-        QVERIFY2(code >= MplsOk && code <= MplsTruncated, qPrintable(name));
-        if (code != MplsOk)
-            QVERIFY2(isEmpty(c), qPrintable(name));
+        QVERIFY2(code == codes.value(kind), qPrintable(name + ": " + QString::number(code)));
+        QVERIFY2(isEmpty(c) == (code != MplsOk), qPrintable(name));
+        quint32 offset = 0;
+        for (const PlayItem &item : c.playItems) {
+            QVERIFY2(item.offsetMs == offset && item.clipName.size() == 10, qPrintable(name));
+            offset += item.durationMs;
+        }
     }
 }
 

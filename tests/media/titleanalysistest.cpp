@@ -271,6 +271,22 @@ void TitleAnalysisTest::largePlaylists()
     const DiscAnalysis a = AnalyseBlurayFolder(tree.disc());
     QCOMPARE(fileNames(a), (QStringList{"00001.mpls", "00003.mpls"}));
     QCOMPARE(numbers(a), (QList<int>{1, 3}));
+
+    // Whole files of the buffer's size, more than the analysis remembers
+    // byte for byte: copies are found whether remembered or only digested.
+    Tree whole;
+    QByteArray first = playlist(600, "00001");
+    first.resize(kMplsMaxBytes, 'a');
+    QByteArray second = playlist(700, "00002");
+    second.resize(kMplsMaxBytes, 'b');
+    QVERIFY(whole.add("00001.mpls", first));
+    QVERIFY(whole.add("00002.mpls", second));
+    QVERIFY(whole.add("00003.mpls", second));
+    QVERIFY(whole.add("00004.mpls", first));
+    QVERIFY(whole.add("00005.mpls", playlist(10, "00005")));
+    const DiscAnalysis b = AnalyseBlurayFolder(whole.disc());
+    QCOMPARE(fileNames(b), (QStringList{"00002.mpls", "00001.mpls", "00005.mpls"}));
+    QCOMPARE(numbers(b), (QList<int>{2, 1, 5}));
 }
 
 void TitleAnalysisTest::tenThousandEntries()
