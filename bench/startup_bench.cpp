@@ -4,7 +4,10 @@
 // the top centre is a uniform light colour: before Qt paints, the X server
 // shows its black-and-white root pattern there.
 //
-//   startup_bench PLAYER_DIR EMPTY_WINDOW_PROGRAM [RUNS]
+//   startup_bench PLAYER_DIR EMPTY_WINDOW_PROGRAM [RUNS] [OTHER_PLAYER_DIR]
+//
+// OTHER_PLAYER_DIR: a second build of the player (say, before a change),
+// measured in the same rounds, so that both ratios come from one run.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,14 +146,20 @@ int main(int argc, char *argv[])
     const QString player = QDir(playerDir).filePath(QStringLiteral("velmora-bluray-player"));
     const QString empty = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
+    const QString other = argc > 4 ? QDir(QDir(QString::fromLocal8Bit(argv[4])).absolutePath()).filePath(QStringLiteral("velmora-bluray-player"))
+                                   : QString();
     QTemporaryDir work;
 
-    std::vector<double> playerMs, emptyMs;
+    std::vector<double> playerMs, emptyMs, otherMs;
     measure(player, work.path(), false); // warm the file cache once
     measure(empty, work.path(), false);
+    if (!other.isEmpty())
+        measure(other, work.path(), false);
     for (int i = 0; i < runs; ++i) {
         playerMs.push_back(measure(player, work.path(), false).firstPaintMs);
         emptyMs.push_back(measure(empty, work.path(), false).firstPaintMs);
+        if (!other.isEmpty())
+            otherMs.push_back(measure(other, work.path(), false).firstPaintMs);
     }
     const Sample playerMem = measure(player, work.path(), true);
     const Sample emptyMem = measure(empty, work.path(), true);
@@ -158,6 +167,11 @@ int main(int argc, char *argv[])
     const double p = median(playerMs), e = median(emptyMs);
     std::printf("first paint, median of %d: player %.1f ms, empty QMainWindow %.1f ms, ratio %.2f\n", runs, p,
                 e, p / e);
+    if (!other.isEmpty()) {
+        const double o = median(otherMs);
+        std::printf("first paint, median of %d: other player %.1f ms, ratio %.2f (%s)\n", runs, o, o / e,
+                    qPrintable(other));
+    }
     std::printf("resident memory at idle: player %ld KiB (peak %ld KiB), empty QMainWindow %ld KiB (peak %ld KiB)\n",
                 playerMem.idleRssKb, playerMem.peakRssKb, emptyMem.idleRssKb, emptyMem.peakRssKb);
     return p > 0 && e > 0 ? 0 : 1;

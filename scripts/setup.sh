@@ -8,11 +8,11 @@ export VELMORA_ROOT
 
 VELMORA_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6dbus6
+  qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6network6
   libxcb1-dev libxcb-screensaver0-dev libgl-dev
   mplayer ffmpeg libbluray-dev libbluray-bin
   fonts-crosextra-carlito fonts-wqy-microhei
-  xvfb openbox x11-utils xdotool dbus locales
+  xvfb openbox x11-utils xdotool dbus locales desktop-file-utils
   python3 dvdauthor fonts-dejavu-core
 )
 

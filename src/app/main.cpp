@@ -1,14 +1,28 @@
 #include "mainwindow/drui.h"
 #include "platform/platform.h"
+#include "playlist/commandline.h"
 #include "ui/textcatalogue.h"
 #include "util/loghandler.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QTimer>
+#include <QUrl>
 
 namespace {
 // The title the running instance's window is found by; it is the English
 // catalogue's window title, whatever language is current.
 const char kWindowTitle[] = "Velmora BluRay Player";
+
+// Files and folders open as a drop of them would.
+void openPaths(DRUI &window, const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    window.OpenDropped(urls);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -20,15 +34,33 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     InstallLogHandler();
 
+    // "Open with" and the command line: what Qt did not take for itself.
+    QStringList ignored;
+    const QStringList paths =
+        playlist::OpenablePaths(QCoreApplication::arguments().mid(1), QDir::currentPath(), &ignored);
+    for (const QString &argument : ignored)
+        qDebug() << "Ignored the argument" << argument << "(missing or unreadable)";
+
     if (platform::IsAlreadyRunning()) {
+        if (!paths.isEmpty() && !platform::SendPathsToRunningInstance(paths))
+            qDebug() << "The running instance did not take" << paths;
         platform::RestoreWindowByTitle(QString::fromLatin1(kWindowTitle));
         return 0;
     }
+    // Listening from here on: a second start that comes while the window is
+    // being built waits in the socket's queue until the event loop runs.
+    platform::InstanceListener listener;
     platform::KeepAwake();
 
     DRUI window;
     window.InitWindow();
+    QObject::connect(&listener, &platform::InstanceListener::pathsReceived, &window,
+                     [&window](const QStringList &received) { openPaths(window, received); });
     window.show();
+    if (!paths.isEmpty()) {
+        // Once the window is up: opening probes the files and blocks.
+        QTimer::singleShot(0, &window, [&window, paths] { openPaths(window, paths); });
+    }
     app.exec();
     return 0;
 }

@@ -43,7 +43,7 @@ QJsonObject titleJson(const media::TitleInfo &title, const std::optional<QList<i
         chapters.append(ms);
     std::optional<int> engineNumber;
     if (engineOrder)
-        engineNumber = media::EngineTitleNumber(*engineOrder, title.playlist);
+        engineNumber = media::EngineTitleNumber(*engineOrder, title.playlist, title.copies);
     return QJsonObject{
         {"playlist", title.playlist},
         {"number", title.number},

@@ -13,8 +13,10 @@ QStringList EngineArguments(const EngineLaunch &launch)
         QStringLiteral("-slave"), QStringLiteral("-quiet"),
         QStringLiteral("-wid"), QString::number(launch.windowId),
         // xv where the X server offers it, plain x11 otherwise; the trailing
-        // comma lets the engine go on to any other output it knows.
-        QStringLiteral("-vo"), QStringLiteral("xv,x11,"),
+        // comma lets the engine go on to any other output it knows. Plain x11
+        // draws the picture 1:1 unless told to zoom: "-zoom" makes it scale to
+        // the surface, as xv and the engine's other outputs do by themselves.
+        QStringLiteral("-vo"), QStringLiteral("xv,x11,"), QStringLiteral("-zoom"),
         QStringLiteral("-lavdopts"), QStringLiteral("threads=4"),
         QStringLiteral("-vf"), QStringLiteral("screenshot=") + launch.applicationDataFolder,
         QStringLiteral("-af"), QStringLiteral("channels=6,volume=5.1:1"),

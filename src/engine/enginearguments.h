@@ -35,7 +35,7 @@ struct EngineLaunch {
 };
 
 // The full argument list, in the engine's order:
-//   -demuxer lavf -ni -slave -quiet -wid <id> -vo xv,x11, -lavdopts threads=4
+//   -demuxer lavf -ni -slave -quiet -wid <id> -vo xv,x11, -zoom -lavdopts threads=4
 //   -vf screenshot=<folder> -af channels=6,volume=5.1:1
 //   [dvd://1 -dvd-device | br://<n> -bluray-device | br://0 -bluray-device]
 //   <path>

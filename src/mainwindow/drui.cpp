@@ -51,6 +51,13 @@ void DRUI::InitWindow()
 {
     delete m_pPageStack;
     m_pPageStack = new QStackedLayout;
+    // Full screen belongs to the video page: whatever leaves that page (stop,
+    // the end of the media, a failed engine, a disc menu) leaves it too, or
+    // the start page would fill the screen with no menu strip and no controls.
+    connect(m_pPageStack, &QStackedLayout::currentChanged, this, [this](int page) {
+        if (page != VideoPage && m_bFullScreen)
+            LeaveFullScreen();
+    });
     delete m_pOuterStack;
     m_pOuterStack = new QStackedLayout;
 

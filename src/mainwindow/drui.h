@@ -328,6 +328,7 @@ private:
     QMap<QString, QList<media::StreamInfo>> m_subtitleStreams;
     QMap<QString, QList<media::StreamInfo>> m_audioStreams;
     QMap<QString, QString> m_discFolders;
+    QMap<QString, QStringList> m_playlistCopies;
     // libbluray's title list of the disc last analysed, asked in a child
     // program while the user looks at the disc page.
     media::EngineTitleQuery *m_pEngineTitles = nullptr;

@@ -3,6 +3,7 @@
 #include "mainwindow/drui.h"
 
 #include "mainwindow/styles.h"
+#include "mainwindow/timelabel.h"
 #include "ui/textcatalogue.h"
 
 #include <QHBoxLayout>
@@ -67,15 +68,7 @@ QSlider *slider(const char *style)
 
 QLabel *timeLabel()
 {
-    auto *label = new QLabel(QStringLiteral("   --:--:--"));
-    label->setFont(calibri(10));
-    label->setStyleSheet(QLatin1String(styles::kTimeLabel));
-    setWhiteText(label);
-    // Fixed in both directions and opaque: the text changes twice a second,
-    // and neither the layout nor the background behind need to hear of it.
-    label->setFixedSize(50, label->sizeHint().height());
-    label->setAttribute(Qt::WA_OpaquePaintEvent);
-    return label;
+    return new TimeLabel(QStringLiteral("   --:--:--"));
 }
 
 } // namespace

@@ -107,6 +107,7 @@ void DRUI::AnalyseBluray(const QString &discFolder)
     m_subtitleStreams.clear();
     m_audioStreams.clear();
     m_chapterMarks.clear();
+    m_playlistCopies.clear();
 
     QList<PLAY_LIST_INFO> titles;
     for (const media::TitleInfo &title : disc.titles) {
@@ -118,6 +119,7 @@ void DRUI::AnalyseBluray(const QString &discFolder)
         m_rememberedAudio.insert(title.playlist, title.audio.isEmpty() ? 0 : 1);
         m_rememberedSubtitle.insert(title.playlist, 0);
         m_discFolders.insert(title.playlist, discFolder);
+        m_playlistCopies.insert(title.playlist, title.copies);
         PLAY_LIST_INFO record;
         record.strPath = title.playlist;
         record.strDuration = title.durationText;
@@ -309,5 +311,5 @@ std::optional<int> DRUI::EngineTitleNumberOf(const QString &playlistName)
     const std::optional<QList<int>> order = m_pEngineTitles->Result();
     if (!order)
         return std::nullopt;
-    return media::EngineTitleNumber(*order, playlistName);
+    return media::EngineTitleNumber(*order, playlistName, m_playlistCopies.value(playlistName));
 }

@@ -76,6 +76,7 @@ int DRUI::AddPlayListItems(const QList<PLAY_LIST_INFO> &items)
         cell->setForeground(Qt::white);
         cell->setData(Qt::UserRole, QVariant::fromValue(items[i]));
         m_pPlayListTable->setItem(first + i, 0, cell);
+        m_pPlayListTable->setRowHeight(first + i, 20);
     }
     return m_playList.Append(items);
 }
@@ -165,7 +166,8 @@ void DRUI::PlayListItemDoubleClick(int row, int column)
     const QTableWidgetItem *cell = m_pPlayListTable->item(row, column);
     if (!cell)
         return;
-    StopBtn();
+    // The action stops playback first; stopping here too would tell the
+    // engine to quit twice.
     RunNavigation(playlist::OpenItemAction(cell->data(Qt::UserRole).value<PLAY_LIST_INFO>()));
 }
 

@@ -28,8 +28,6 @@ inline constexpr char kDiscMenu[] =
     "QMenu{background:rgba(0, 0, 0, 80);color: white;}"
     "QMenu::item:selected {background-color: rgba(0, 0, 0,120);}";
 
-inline constexpr char kTimeLabel[] = "background-color: rgb(0, 0, 0);";
-
 #define VELMORA_SLIDER_RULES                                                                       \
     "QSlider::groove:horizontal{border:1px solid #4A708B;background:#C0C0C0;height:5px;"           \
     "border-radius:1px;padding-left:-1px;padding-right:-1px;}"                                     \

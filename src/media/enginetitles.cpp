@@ -118,4 +118,16 @@ std::optional<int> EngineTitleNumber(const QList<int> &order, const QString &pla
     return int(at + 1);
 }
 
+std::optional<int> EngineTitleNumber(const QList<int> &order, const QString &playlistPath,
+                                     const QStringList &copies)
+{
+    if (const std::optional<int> own = EngineTitleNumber(order, playlistPath))
+        return own;
+    for (const QString &copy : copies) {
+        if (const std::optional<int> number = EngineTitleNumber(order, copy))
+            return number;
+    }
+    return std::nullopt;
+}
+
 } // namespace media

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,5 +31,9 @@ QString EngineTitlesProgram();
 // name "NNNNN.mpls", case-insensitive) in the order; no value when it is
 // not listed or the name is not of that form.
 std::optional<int> EngineTitleNumber(const QList<int> &order, const QString &playlistPath);
+// The same for a title whose byte-identical copies were dropped: the engine
+// plays the same title under whichever of them its list kept.
+std::optional<int> EngineTitleNumber(const QList<int> &order, const QString &playlistPath,
+                                     const QStringList &copies);
 
 } // namespace media

@@ -68,33 +68,37 @@ class KeptFiles
 public:
     explicit KeptFiles(qsizetype expected) { m_digests.reserve(expected); }
 
-    // True when a file with this digest was kept before; else keeps it.
-    bool duplicateDigest(const QByteArray &digest)
+    // The title kept before with this digest, or -1: then the file is kept
+    // as title `index`.
+    int duplicateDigest(const QByteArray &digest, int index)
     {
-        const qsizetype known = m_digests.size();
-        m_digests.insert(digest);
-        return m_digests.size() == known;
+        const auto found = m_digests.constFind(digest);
+        if (found != m_digests.cend())
+            return *found;
+        m_digests.insert(digest, index);
+        return -1;
     }
 
     // The same for the whole content of a file.
-    bool duplicateContent(QByteArrayView bytes)
+    int duplicateContent(QByteArrayView bytes, int index)
     {
         const size_t key = qHash(bytes);
         for (auto it = m_bytes.constFind(key); it != m_bytes.cend() && it.key() == key; ++it)
-            if (*it == bytes)
-                return true;
-        if (duplicateDigest(RawDigest(bytes)))
-            return true;
+            if (it->first == bytes)
+                return it->second;
+        const int kept = duplicateDigest(RawDigest(bytes), index);
+        if (kept >= 0)
+            return kept;
         if (bytes.size() <= m_byteBudget) {
-            m_bytes.insert(key, bytes.toByteArray());
+            m_bytes.insert(key, {bytes.toByteArray(), index});
             m_byteBudget -= bytes.size();
         }
-        return false;
+        return -1;
     }
 
 private:
-    QSet<QByteArray> m_digests;
-    QMultiHash<size_t, QByteArray> m_bytes;
+    QHash<QByteArray, int> m_digests;
+    QMultiHash<size_t, QPair<QByteArray, int>> m_bytes;
     qsizetype m_byteBudget = 16 * 1024 * 1024;
 };
 
@@ -148,10 +152,12 @@ DiscAnalysis AnalyseBlurayFolder(const QString &discFolder)
         const bool whole = reader.LastReadWasWholeFile();
         if (!whole && title.playlist.isEmpty())
             title.playlist = prefix + entry.name;
-        const bool duplicate = whole ? kept.duplicateContent(reader.LastBytes())
-                                     : kept.duplicateDigest(RawFileDigest(title.playlist));
-        if (duplicate) {
+        const int index = int(analysis.titles.size());
+        const int original = whole ? kept.duplicateContent(reader.LastBytes(), index)
+                                   : kept.duplicateDigest(RawFileDigest(title.playlist), index);
+        if (original >= 0) {
             ++counter; // a duplicate still takes its number
+            analysis.titles[original].copies.append(prefix + entry.name);
             continue;
         }
         if (title.playlist.isEmpty())

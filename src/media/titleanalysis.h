@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace media {
 
@@ -21,6 +22,9 @@ struct TitleInfo {
     QList<qint32> chapters;  // milliseconds
     qint64 seconds = 0;      // sum of durationMs / 1000, each truncated
     QString durationText;    // FormatTimeText(seconds)
+    // Byte-identical playlists listed after it, dropped as duplicates. The
+    // engine's own title list may keep one of these instead of this one.
+    QStringList copies;
 };
 
 struct DiscAnalysis {

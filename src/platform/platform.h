@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QVector>
 #include <QtGlobal>
+#include <QObject>
+
+class QLocalServer;
 
 namespace platform {
 
@@ -136,5 +139,36 @@ RegularFileRead ReadRegularFileIn(const FolderHandle &folder, const QString &nam
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.
 Qt::WindowFlags FramelessDialogFlags();
 bool OpenUrl(const QString &url);
+
+// ---- handing files to the running instance ---------------------------------
+// The local socket the lock holder listens on, beside the lock file: the
+// lock's path with ".socket" in place of ".lock".
+QString InstanceSocketPath();
+
+// Listens on InstanceSocketPath() for paths a second start hands over. Only
+// the lock holder may create it: a socket file left by a crashed holder is
+// removed first. Only this user can connect. Each connection carries one
+// list of paths (at most 1 MiB); it is acknowledged, then announced.
+class InstanceListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit InstanceListener(QObject *parent = nullptr);
+    ~InstanceListener() override;
+    bool IsListening() const;
+
+signals:
+    void pathsReceived(const QStringList &paths);
+
+private:
+    void Accept();
+    QLocalServer *m_server = nullptr;
+};
+
+// Hands the paths to the running instance and waits for it to take them,
+// retrying the connection while that instance may still be starting, for
+// at most `timeoutMs` in all. False when no instance of this user took them.
+bool SendPathsToRunningInstance(const QStringList &paths, int timeoutMs = 3000);
 
 } // namespace platform

@@ -33,8 +33,13 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// atoi without its undefined behaviour on overflow: the value saturates at
-// the int range, as glibc's strtol-based atoi does in practice.
+// atoi as far as atoi is defined: blanks, a sign, digits. A number beyond
+// the int range is undefined behaviour for atoi; glibc happens to return the
+// low 32 bits of strtol's clamped long, so twenty nines read as -1 there and
+// a huge running time would turn negative. Here such a number is clamped to
+// the int range instead: the field keeps its sign and stays the largest it
+// can be, and the caller's 64-bit sum cannot overflow with three clamped
+// fields.
 qint64 readLeadingInt(const char *p, const char *end)
 {
     while (p < end && isBlank(*p))

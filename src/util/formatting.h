@@ -13,8 +13,9 @@ QByteArray FormatTimeText(qint64 seconds);
 
 // "h:m:s" to seconds, each field read the way atoi reads (leading blanks, a
 // sign, digits up to the first other character). Missing or unreadable
-// fields count as 0. Computed in 64 bits so that absurd hour counts cannot
-// overflow.
+// fields count as 0; a field beyond the int range is clamped to it (where
+// atoi's result is undefined). Computed in 64 bits so that absurd hour
+// counts cannot overflow.
 qint64 ParseDurationSeconds(const QByteArray &text);
 
 // The locale's 8-bit character set <-> UTF-16. Invalid bytes become U+FFFD,

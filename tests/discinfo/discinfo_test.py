@@ -125,7 +125,7 @@ def expected_disc(tree, info):
         elif "items" in rec:
             records[stem] = rec
     titles = {}
-    seen = set()
+    seen = {}  # digest -> the kept playlist's path
     counter = 1
     for entry in sorted(os.listdir(folder), key=str.upper):
         path = os.path.join(folder, entry)
@@ -141,10 +141,12 @@ def expected_disc(tree, info):
         with open(path, "rb") as f:
             digest = hashlib.sha512(f.read()).hexdigest()
         if digest in seen:
+            titles[seen[digest]]["_copies"].append(stem)
             counter += 1
             continue
-        seen.add(digest)
+        seen[digest] = path
         titles[path] = expected_title(path, counter, rec, info["clips"])
+        titles[path]["_copies"] = []
         counter += 1
     return titles
 
@@ -268,9 +270,11 @@ class DiscInfoTest(unittest.TestCase):
         self.assertEqual(disc["mainPlaylist"], titles[0]["playlist"])
         for t in titles:
             want = dict(expected[t["playlist"]])
-            stem = os.path.basename(t["playlist"])[:5]
-            want["engineNumber"] = (engine_order.index(stem) + 1
-                                    if engine_order and stem in engine_order else None)
+            # libbluray may keep a later byte-identical copy instead of the
+            # file the player keeps; the engine plays the title under that one.
+            stems = [os.path.basename(t["playlist"])[:5]] + want.pop("_copies")
+            listed = [s for s in stems if engine_order and s in engine_order]
+            want["engineNumber"] = engine_order.index(listed[0]) + 1 if listed else None
             self.assertEqual(t, want, t["playlist"])
         return expected
 

@@ -45,6 +45,29 @@ bool makeClip(const QString &path, int seconds, bool withStreams)
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
 }
 
+// The picture's extent on the video surface: the run of bright pixels
+// through the middle row and the middle column (the clip is one light
+// colour; the surface around the picture is black).
+QSize pictureExtent(QWidget *surface)
+{
+    // The surface's own X window, which the engine draws into: no screen
+    // coordinates involved, which lag behind the window manager in full screen.
+    const QImage shot = surface->screen()->grabWindow(surface->winId()).toImage();
+    auto bright = [&](int x, int y) { return qGray(shot.pixel(x, y)) > 100; };
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = 0; x < shot.width(); ++x)
+        if (bright(x, shot.height() / 2)) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    for (int y = 0; y < shot.height(); ++y)
+        if (bright(shot.width() / 2, y)) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    return left < 0 || top < 0 ? QSize() : QSize(right - left + 1, bottom - top + 1);
+}
+
 } // namespace
 
 class PlaybackTest : public QObject
@@ -216,6 +239,54 @@ private slots:
         const qint64 afterVideo = m_clock.elapsed() - m_videoAt;
         QVERIFY2(afterVideo <= 3000 + 2000, qPrintable(QString::number(afterVideo)));
         QVERIFY(m_window->IsStopped());
+    }
+
+    // Plain X11 output (Xvfb has no Xv) scales the picture to the surface,
+    // aspect kept, in the window and in full screen; the end of the clip
+    // leaves full screen with the video page.
+    void pictureFillsTheSurfaceAndTheEndLeavesFullScreen()
+    {
+        const QString clip = m_media.filePath("wide.mkv");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                "color=c=0xE0C040:size=320x180:rate=25:duration=14", "-c:v", "libx264",
+                                "-pix_fmt", "yuv420p", clip});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        play(clip, 14);
+        // Measured once the engine draws: its output set up and the clock past 0.
+        QTRY_VERIFY_WITH_TIMEOUT(lastPosition() > 0.2, 10000);
+        QWidget *surface = m_window->VideoSurface();
+
+        for (bool fullScreen : {false, true}) {
+            if (fullScreen) {
+                m_window->FullScreenBtn();
+                QTRY_VERIFY(m_window->isFullScreen());
+                QTRY_COMPARE(surface->size(), surface->screen()->size());
+            }
+            // The picture spans the surface's width and is nowhere cut off:
+            // at least as high as the clip's aspect asks (plain X11 output
+            // stretches it to the surface's own shape).
+            const int height = qRound(surface->width() * 180.0 / 320.0);
+            QVERIFY(height <= surface->height());
+            QSize seen;
+            auto fits = [&] {
+                seen = pictureExtent(surface);
+                return qAbs(seen.width() - surface->width()) <= surface->width() * 0.02
+                    && seen.height() >= height * 0.98 && seen.height() <= surface->height();
+            };
+            auto shown = [&] {
+                return QStringLiteral("picture %1x%2 on a %3x%4 surface, page %5")
+                    .arg(seen.width()).arg(seen.height()).arg(surface->width()).arg(surface->height())
+                    .arg(m_window->CurrentPage());
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(fits(), qPrintable(shown()), 8000);
+
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::StartPage), 20000);
+        QVERIFY(!m_window->IsFullScreenMode());
+        QTRY_VERIFY(!m_window->isFullScreen());
+        QVERIFY(m_window->findChild<QSlider *>("seekBar")->isVisible());
     }
 
     void openThreeClipsThroughTheDialog()

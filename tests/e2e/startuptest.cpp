@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <signal.h>
 
+#include "fakeenginescript.h"
 #include "testfiles.h"
 
 namespace {
@@ -74,6 +77,11 @@ struct ProgramFolder {
         for (const QString &name : QDir(built.filePath("Languages")).entryList({"*.ini"}))
             QFile::copy(built.filePath("Languages/" + name), dir.filePath("Languages/" + name));
     }
+    // The fake engine beside the program, where the program looks first.
+    bool addFakeEngine() const
+    {
+        return QFile::copy(QCoreApplication::applicationDirPath() + "/fakeengine", dir.filePath("Player.exe"));
+    }
 };
 
 struct Instance {
@@ -81,8 +89,9 @@ struct Instance {
     QString window; // X window id of its main window, once shown
 
     explicit Instance(const ProgramFolder &program, const QStringList &extraEnv = {},
-                      const QString &workingFolder = QString())
+                      const QString &workingFolder = QString(), const QStringList &arguments = {})
     {
+        process.setArguments(arguments);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString &pair : extraEnv)
             env.insert(pair.section('=', 0, 0), pair.section('=', 1));
@@ -174,6 +183,48 @@ private slots:
         QCOMPARE(second.process.exitCode(), 0);
         // The second start found no window of that title, so it sent nothing.
         QVERIFY(isHidden(first.window));
+    }
+
+    // "Open with": a fresh start opens its file, resolved against its own
+    // working folder; a missing one is skipped with one log line.
+    void argumentsOpenOnAFreshStart()
+    {
+        ProgramFolder program;
+        QVERIFY(program.addFakeEngine());
+        QTemporaryDir work;
+        writeFile(work.filePath("clip one.mkv"), "not really a clip");
+        const QString record = sandbox() + "/record-fresh.json";
+        Instance app(program, {"VELMORA_FAKE_RECORD=" + record, "QT_LOGGING_RULES=*.debug=true"}, work.path(),
+                     {"missing.mkv", "clip one.mkv"});
+        QVERIFY(app.waitForWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(LoadFakeEngineRecord(record).valid, 10000);
+        QCOMPARE(LoadFakeEngineRecord(record).arguments.last(), work.filePath("clip one.mkv"));
+        const QList<QByteArray> lines = readFile(work.filePath("Log.txt")).split('\n');
+        QCOMPARE(std::count_if(lines.begin(), lines.end(),
+                               [](const QByteArray &l) { return l.contains("missing.mkv"); }),
+                 1);
+    }
+
+    // A second start hands its file to the running window and ends.
+    void secondStartHandsItsFileToTheFirst()
+    {
+        ProgramFolder program;
+        QVERIFY(program.addFakeEngine());
+        const QString record = sandbox() + "/record-second.json";
+        Instance first(program, {"VELMORA_FAKE_RECORD=" + record});
+        QVERIFY(first.waitForWindow());
+        QVERIFY(!LoadFakeEngineRecord(record).valid); // nothing plays yet
+
+        QTemporaryDir elsewhere;
+        QDir().mkpath(elsewhere.filePath("sub"));
+        writeFile(elsewhere.filePath("sub/other é.mkv"), "not really a clip");
+        Instance second(program, {"VELMORA_FAKE_RECORD=" + record}, elsewhere.path(), {"sub/other é.mkv"});
+        QVERIFY(second.process.waitForFinished(5000));
+        QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.process.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(LoadFakeEngineRecord(record).valid, 10000);
+        QCOMPARE(LoadFakeEngineRecord(record).arguments.last(), elsewhere.filePath("sub/other é.mkv"));
+        QCOMPARE(first.process.state(), QProcess::Running);
     }
 
     void killedFirstInstanceFreesTheLockAtOnce()

@@ -56,16 +56,24 @@ private slots:
 
     void controlBarStartsIdle()
     {
-        const QList<QSlider *> sliders = m_window.findChildren<QSlider *>();
-        QCOMPARE(sliders.size(), 2);
-        QSlider *seek = sliders[0]->isEnabled() ? sliders[1] : sliders[0];
-        QSlider *volume = seek == sliders[0] ? sliders[1] : sliders[0];
+        QCOMPARE(m_window.findChildren<QSlider *>().size(), 2);
+        auto *seek = m_window.findChild<QSlider *>(QStringLiteral("seekBar"));
+        auto *volume = m_window.findChild<QSlider *>(QStringLiteral("volumeSlider"));
+        QVERIFY(seek && volume);
         QVERIFY(!seek->isEnabled());
+        QVERIFY(volume->isEnabled());
         QCOMPARE(volume->value(), 50);
-        int timeLabels = 0;
-        for (QLabel *l : m_window.findChildren<QLabel *>())
-            timeLabels += l->text() == QLatin1String("   --:--:--") && l->isVisible();
-        QCOMPARE(timeLabels, 2);
+        for (const char *name : {"elapsedLabel", "totalLabel"}) {
+            auto *label = m_window.findChild<QLabel *>(QLatin1String(name));
+            QVERIFY2(label, name);
+            QVERIFY(label->isVisible());
+            QCOMPARE(label->text(), QStringLiteral("   --:--:--"));
+        }
+        // Elapsed time left of the bar, total time right of it.
+        auto *elapsed = m_window.findChild<QLabel *>(QStringLiteral("elapsedLabel"));
+        auto *total = m_window.findChild<QLabel *>(QStringLiteral("totalLabel"));
+        QVERIFY(elapsed->geometry().right() <= seek->geometry().left());
+        QVERIFY(seek->geometry().right() <= total->geometry().left());
     }
 
     void videoSurfaceIsANativeWindow()

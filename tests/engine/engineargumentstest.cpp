@@ -32,7 +32,7 @@ private slots:
         const QStringList expected{
             "-demuxer", "lavf", "-ni", "-slave", "-quiet",
             "-wid", "4194311",
-            "-vo", "xv,x11,", "-lavdopts", "threads=4",
+            "-vo", "xv,x11,", "-zoom", "-lavdopts", "threads=4",
             "-vf", "screenshot=/home/u/.local/share/Velmora BluRay Player/",
             "-af", "channels=6,volume=5.1:1",
             "/videos/b.mkv",
@@ -74,7 +74,7 @@ private slots:
         if (titleNumber >= 0)
             launch.titleNumber = titleNumber;
         const QStringList args = EngineArguments(launch);
-        const qsizetype common = 15;
+        const qsizetype common = 16;
         QCOMPARE(args.first(common), EngineArguments(Launch(0, "x")).first(common));
         QCOMPARE(args.mid(common), tail);
     }

@@ -122,7 +122,7 @@ private:
                 run(rule, command.mid(rule.prefix.size()).trimmed());
             }
         }
-        if (command.trimmed() == "q") {
+        if (command.trimmed() == "q" && !m_ignoreQuit) {
             print("Exiting... (Quit)");
             finish("quit", 0);
         }
@@ -187,6 +187,8 @@ private:
             const QByteArray rest = text.mid(8) + '\n';
             std::fwrite(rest.constData(), 1, size_t(rest.size()), stderr);
             std::fflush(stderr);
+        } else if (action == "stay") {
+            m_ignoreQuit = true;
         } else if (action == "snapshot") {
             print("sending VFCTRL_SCREENSHOT!");
             if (m_snapshotPrefix.isEmpty())
@@ -222,6 +224,7 @@ private:
     }
 
     QElapsedTimer m_clock;
+    bool m_ignoreQuit = false;
     FakeEngineRecord m_record;
     QString m_recordPath;
     QString m_snapshotPrefix;

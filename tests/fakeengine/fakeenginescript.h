@@ -27,6 +27,8 @@
 //   !long <bytes>          print that many 'x' with no line feed
 //   !raw <text>            print <text> with no line feed after it
 //   !stderr <text>         print <text> on standard error instead
+//   !stay                  from now on "q" is only recorded and does not
+//                          end the fake (so every "q" sent can be counted)
 //   !snapshot              as the engine does: print "sending
 //                          VFCTRL_SCREENSHOT!", write a PNG named
 //                          <prefix>NNNN.png (next free counter, written

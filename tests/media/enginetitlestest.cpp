@@ -172,6 +172,17 @@ private slots:
         QCOMPARE(media::EngineTitleNumber({42, 7, 100, 0}, path), expected);
     }
 
+    void titleNumberThroughACopy()
+    {
+        const QList<int> order{42, 7, 100};
+        // The engine's list kept the copy 00007 of 00003.
+        QCOMPARE(media::EngineTitleNumber(order, "/d/00003.mpls", {"/d/00009.mpls", "/d/00007.mpls"}),
+                 std::optional<int>(2));
+        // Its own place wins over a copy's.
+        QCOMPARE(media::EngineTitleNumber(order, "/d/00100.mpls", {"/d/00042.mpls"}), std::optional<int>(3));
+        QCOMPARE(media::EngineTitleNumber(order, "/d/00003.mpls", {"/d/00009.mpls"}), std::optional<int>());
+    }
+
     void titleNumberInAnEmptyList()
     {
         QCOMPARE(media::EngineTitleNumber({}, QStringLiteral("/d/00001.mpls")), std::optional<int>());

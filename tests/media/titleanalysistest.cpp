@@ -87,6 +87,9 @@ void TitleAnalysisTest::duplicatesAndNumbers()
     QCOMPARE(fileNames(a), (QStringList{"00000.mpls", "00002.mpls"}));
     QCOMPARE(numbers(a), (QList<int>{1, 3}));
     QCOMPARE(a.titles[0].playlist, tree.disc() + "/BDMV/PLAYLIST/00000.mpls");
+    // The dropped copy is remembered with the title it copies.
+    QCOMPARE(a.titles[0].copies, QStringList{tree.disc() + "/BDMV/PLAYLIST/00001.mpls"});
+    QVERIFY(a.titles[1].copies.isEmpty());
     QCOMPARE(a.titles[0].durationText, QString("01:30:00"));
     QCOMPARE(a.titles[1].durationText, QString("00:02:10"));
 }

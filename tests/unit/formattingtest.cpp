@@ -41,8 +41,19 @@ private slots:
         QTest::newRow("comma after seconds") << QByteArray("00:00:06.00, start") << qint64(6);
         QTest::newRow("huge hours do not overflow")
             << QByteArray("999999:00:00") << qint64(999999) * 3600;
-        QTest::newRow("saturates like atoi")
+        // Beyond the int range each field is clamped to it (glibc's atoi
+        // would give -1 for twenty nines): huge stays huge, sign kept.
+        QTest::newRow("hours beyond int clamp to INT_MAX")
             << QByteArray("99999999999999999999") << qint64(2147483647) * 3600;
+        QTest::newRow("just past INT_MAX clamps")
+            << QByteArray("2147483648:0:0") << qint64(2147483647) * 3600;
+        QTest::newRow("INT_MAX itself is kept")
+            << QByteArray("0:0:2147483647") << qint64(2147483647);
+        QTest::newRow("negative beyond int clamps to INT_MIN")
+            << QByteArray("0:-99999999999999999999") << qint64(-2147483647 - 1) * 60;
+        QTest::newRow("every field clamped, no overflow")
+            << QByteArray("99999999999:99999999999:99999999999")
+            << qint64(2147483647) * 3600 + qint64(2147483647) * 60 + 2147483647;
     }
     void parseDurationSeconds()
     {

@@ -132,6 +132,12 @@ class DruiMenusTest : public QObject
         return nullptr;
     }
     QList<QByteArray> commands() { return LoadFakeEngineRecord(m_record).commands(); }
+    // The folder the engine was told to write its pictures into.
+    QString enginePrefix()
+    {
+        const QStringList arguments = LoadFakeEngineRecord(m_record).arguments;
+        return arguments.value(arguments.indexOf("-vf") + 1).mid(int(strlen("screenshot=")));
+    }
     QString dataFolder() { return platform::ApplicationDataFolder(); }
 
     void makeWindow()
@@ -695,7 +701,7 @@ private slots:
             QVERIFY(testfiles::write(dataFolder() + "OutputPath.txt", outputPath));
         }
         play({"on screenshot !snapshot"});
-        const QString enginePrefix = LoadFakeEngineRecord(m_record).arguments.value(12).mid(11);
+        const QString enginePrefix = this->enginePrefix();
         // Start right after a second begins, so that all land in one second.
         QTRY_VERIFY_WITH_TIMEOUT(QTime::currentTime().msec() < 300, 2000);
         for (int i = 0; i < count; ++i)
@@ -737,7 +743,7 @@ private slots:
         QVERIFY(QDir().mkpath(dataFolder()));
         QVERIFY(testfiles::write(dataFolder() + "OutputPath.txt", outputPath));
         play({"on screenshot !snapshot"});
-        const QString enginePrefix = LoadFakeEngineRecord(m_record).arguments.value(12).mid(11);
+        const QString enginePrefix = this->enginePrefix();
         m_window->Snapshot();
         // The engine's picture stays where it is: nothing was saved.
         QTRY_COMPARE(QDir(enginePrefix).entryList(QDir::Files).size(), 1);

@@ -96,13 +96,14 @@ private slots:
         // The engine writes its pictures into a private folder of ours whose
         // name it can parse, whatever the user's folders are called.
         QStringList arguments = record().arguments;
-        const QString prefix = arguments.value(12).mid(int(strlen("screenshot=")));
+        const int vf = int(arguments.indexOf("-vf")) + 1;
+        const QString prefix = arguments.value(vf).mid(int(strlen("screenshot=")));
         QVERIFY2(IsSafeEnginePrefix(prefix) && QFileInfo(prefix).isDir(), qPrintable(prefix));
         QCOMPARE(QFile::permissions(prefix) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
-        arguments[12] = "screenshot=<prefix>";
+        arguments[vf] = "screenshot=<prefix>";
         QCOMPARE(arguments,
                  QStringList({"-demuxer", "lavf", "-ni", "-slave", "-quiet", "-wid",
-                              QString::number(m_window->VideoSurface()->winId()), "-vo", "xv,x11,",
+                              QString::number(m_window->VideoSurface()->winId()), "-vo", "xv,x11,", "-zoom",
                               "-lavdopts", "threads=4", "-vf", "screenshot=<prefix>", "-af",
                               "channels=6,volume=5.1:1", m_media}));
         QTRY_COMPARE(commands().mid(0, 2), QList<QByteArray>({"volume 50 2", "seek 125 2"}));
@@ -274,6 +275,46 @@ private slots:
         QVERIFY(!m_window->IsFullScreenMode());
     }
 
+    void leavingTheVideoPageLeavesFullScreen_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("page");
+        QTest::newRow("stop") << QByteArray() << "stop" << int(DRUI::StartPage);
+        QTest::newRow("end of file") << QByteArray("@300 Exiting... (End of file)") << "" << int(DRUI::StartPage);
+        QTest::newRow("engine fails") << QByteArray("@300 !exit 1") << "" << int(DRUI::StartPage);
+        QTest::newRow("disc menu") << QByteArray() << "navigation" << int(DRUI::DiscMenuPage);
+    }
+    void leavingTheVideoPageLeavesFullScreen()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, how);
+        QFETCH(int, page);
+        QWidget *controls = seekBar()->parentWidget();
+        QWidget *strip = child<QWidget>("menuButton1")->parentWidget();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        start(script.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{script}, 8,
+              page == int(DRUI::DiscMenuPage) ? 2 : 0);
+        m_window->FullScreenBtn();
+        QVERIFY(m_window->IsFullScreenMode());
+        QTRY_VERIFY(m_window->isFullScreen());
+        QVERIFY(!controls->isVisible() && !strip->isVisible());
+        if (how == "stop")
+            m_window->StopBtn();
+        else if (how == "navigation")
+            m_window->Navigation();
+        QTRY_COMPARE(m_window->CurrentPage(), page);
+        QVERIFY(!m_window->IsFullScreenMode());
+        QTRY_VERIFY(!m_window->isFullScreen());
+        QVERIFY(controls->isVisible() && strip->isVisible());
+        // The button works again with the next playback.
+        QFile::remove(m_record);
+        start({});
+        m_window->FullScreenBtn();
+        QVERIFY(m_window->IsFullScreenMode());
+    }
+
     void endOfFileReturnsToTheStartPage()
     {
         start({"@300 Exiting... (End of file)"});
@@ -343,8 +384,9 @@ private slots:
         start({"@50 *** screenshot '" + QFile::encodeName(bystander) + "' ***",
                "@500 *** screenshot '{vf}0007.png' ***", // not asked for
                "on screenshot !snapshot"});
-        QTRY_VERIFY(record().arguments.size() > 12);
-        const QString engineFolder = record().arguments.at(12).mid(int(strlen("screenshot=")));
+        QTRY_VERIFY(record().arguments.contains("-vf"));
+        const QStringList arguments = record().arguments;
+        const QString engineFolder = arguments.value(arguments.indexOf("-vf") + 1).mid(int(strlen("screenshot=")));
         const QString forged = engineFolder + "0007.png";
         QVERIFY(QFile::copy(":/image/play.png", forged));
         QTest::qWait(800);

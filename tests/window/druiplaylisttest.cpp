@@ -6,12 +6,15 @@
 #include "mainwindow/drui.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class DruiPlayListTest : public QObject
 {
@@ -43,7 +46,16 @@ class DruiPlayListTest : public QObject
             data.setUrls(urls);
         if (!text.isEmpty())
             data.setText(text);
+        // A folder that is no disc tree is answered by the message box.
+        bool answered = false;
+        QTimer::singleShot(100, this, [&answered] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                answered = true;
+                box->close();
+            }
+        });
         m_window->OpenDropped(data.urls());
+        QCOMPARE(answered, urls.size() == 1 && QFileInfo(urls.first().toLocalFile()).isDir());
     }
 
     void openAll()
@@ -60,7 +72,6 @@ private slots:
         m_script = m_home.filePath("script.txt");
         m_record = m_home.filePath("record.json");
         SetFakeEngineFiles(m_script, m_record);
-        QVERIFY(WriteFakeEngineScript(m_script, {"on get_time_pos ANS_TIME_POSITION=1.0"}));
         int seconds = 2;
         for (const char *name : {"first clip.mkv", "second \"quoted\".mkv", "third é.mkv"}) {
             const QString path = m_home.filePath(QString::fromUtf8(name));
@@ -75,6 +86,7 @@ private slots:
 
     void init()
     {
+        QVERIFY(WriteFakeEngineScript(m_script, {"on get_time_pos ANS_TIME_POSITION=1.0"}));
         QFile::remove(m_record);
         m_window = new DRUI;
         m_window->InitWindow();
@@ -95,6 +107,10 @@ private slots:
         for (int row = 0; row < 3; ++row)
             durations << table()->item(row, 0)->data(Qt::UserRole).value<PLAY_LIST_INFO>().strDuration;
         QCOMPARE(durations, QStringList({"00:00:02", "00:00:03", "00:00:04"}));
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(table()->rowHeight(row), 20);
+            QCOMPARE(table()->rowViewportPosition(row), 20 * row);
+        }
         QVERIFY(!table()->item(0, 0)->icon().isNull());
         QVERIFY(table()->item(1, 0)->icon().isNull());
         QCOMPARE(m_window->findChild<QSlider *>("seekBar")->maximum(), 2);
@@ -188,6 +204,24 @@ private slots:
         QCOMPARE(m_window->PlayingPath(), m_clips[1]);
     }
 
+    void doubleClickStopsOnce()
+    {
+        // The engine keeps running on "q" so that every "q" it is sent shows;
+        // the row's file is gone, so no second engine replaces the record.
+        QVERIFY(WriteFakeEngineScript(m_script, {"@0 !stay"}));
+        const QString gone = m_home.filePath("gone.mkv");
+        QVERIFY(QFile::copy(m_clips[1], gone));
+        m_window->OpenMediaFiles({m_clips[0], gone});
+        QTRY_COMPARE(playedPath(), m_clips[0]);
+        QVERIFY(QFile::remove(gone));
+        emit table()->cellDoubleClicked(1, 0);
+        QCOMPARE(m_window->CurrentPage(), int(DRUI::StartPage));
+        m_window->VolumeSliderSeek(30); // a marker: everything before it has arrived
+        QTRY_VERIFY(record().commands().contains("pausing_keep volume 30 100"));
+        QCOMPARE(record().commands().count("q"), 1);
+        QCOMPARE(record().arguments.last(), m_clips[0]); // still the first engine
+    }
+
     void drops_data()
     {
         QTest::addColumn<int>("files");
@@ -196,7 +230,7 @@ private slots:
         QTest::addColumn<QString>("played");
         QTest::newRow("a file") << 1 << false << QString() << "0";
         QTest::newRow("several files: the first") << 3 << false << QString() << "0";
-        QTest::newRow("a folder stops, plays nothing") << 0 << true << QString() << "";
+        QTest::newRow("a folder that is no disc: the message, nothing plays") << 0 << true << QString() << "";
         QTest::newRow("plain text is ignored") << 0 << false << QString("/etc/passwd") << "";
     }
     void drops()
