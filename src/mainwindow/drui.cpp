@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStackedLayout>
