@@ -56,6 +56,9 @@ int main(int argc, char *argv[])
     window.InitWindow();
     QObject::connect(&listener, &platform::InstanceListener::pathsReceived, &window,
                      [&window](const QStringList &received) { openPaths(window, received); });
+    // Asked to end by the session, a terminal or kill: leave as the close
+    // button does, so the engine is told to quit and nothing is left behind.
+    platform::OnTerminationRequest(&window, [&window] { window.btnCloseSlot(); });
     window.show();
     if (!paths.isEmpty()) {
         // Once the window is up: opening probes the files and blocks.

@@ -38,4 +38,12 @@ QByteArray BalanceLeft() { return QByteArrayLiteral("pausing_keep balance -1 1\n
 QByteArray BalanceStereo() { return QByteArrayLiteral("pausing_keep balance 0 1\n"); }
 QByteArray BalanceRight() { return QByteArrayLiteral("pausing_keep balance 1 1\n"); }
 
+bool UnpausesEngine(const QByteArray &command)
+{
+    for (const char *prefix : {"pausing ", "pausing_keep ", "pausing_keep_force "})
+        if (command.startsWith(prefix))
+            return false;
+    return !command.trimmed().isEmpty();
+}
+
 } // namespace engine::cmd

@@ -6,6 +6,7 @@
 //
 // Commands without the "pausing_keep" prefix make a paused engine play on;
 // that is relied upon (resume writes nothing, the next poll unpauses).
+// UnpausesEngine tells which commands do.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -42,5 +43,10 @@ QByteArray PausingKeepSubDemux(int index);
 QByteArray BalanceLeft();
 QByteArray BalanceStereo();
 QByteArray BalanceRight();
+
+// True when a paused engine plays on after this command: every command but
+// those with a "pausing", "pausing_keep" or "pausing_keep_force" prefix
+// (MPlayer's slave mode; "pause" itself toggles, so it unpauses too).
+bool UnpausesEngine(const QByteArray &command);
 
 } // namespace engine::cmd

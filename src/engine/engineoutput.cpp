@@ -28,7 +28,60 @@ int TruncatedToInt(double value)
     return static_cast<int>(value); // truncates toward zero
 }
 
+// 1 to 9 decimal digits at `at`, which moves past them; -1 for anything else.
+int ReadNumber(QByteArrayView t, qsizetype &at)
+{
+    const qsizetype start = at;
+    qint64 value = 0;
+    while (at < t.size() && at - start <= 9 && t[at] >= '0' && t[at] <= '9')
+        value = value * 10 + (t[at++] - '0');
+    const qsizetype digits = at - start;
+    return digits >= 1 && digits <= 9 ? int(value) : -1;
+}
+
+bool Skip(QByteArrayView t, qsizetype &at, QByteArrayView literal)
+{
+    if (!t.sliced(at).startsWith(literal))
+        return false;
+    at += literal.size();
+    return true;
+}
+
+bool IsCodecNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.'
+        || c == '+' || c == '-';
+}
+
 } // namespace
+
+bool ParseStreamLine(QByteArrayView t, StreamLineForm *form)
+{
+    qsizetype at = 0;
+    if (!Skip(t, at, "[lavf] stream "))
+        return false;
+    const int index = ReadNumber(t, at);
+    if (index < 0 || !Skip(t, at, ": "))
+        return false;
+    bool audio = false;
+    if (Skip(t, at, "audio ("))
+        audio = true;
+    else if (!Skip(t, at, "subtitle ("))
+        return false;
+    const qsizetype codec = at;
+    while (at < t.size() && at - codec <= 64 && IsCodecNameByte(t[at]))
+        ++at;
+    if (at == codec || at - codec > 64)
+        return false;
+    if (!Skip(t, at, audio ? QByteArrayView("), -aid ") : QByteArrayView("), -sid ")))
+        return false;
+    const int id = ReadNumber(t, at);
+    if (id < 0 || (at != t.size() && !Skip(t, at, ", ")))
+        return false;
+    if (form)
+        *form = StreamLineForm{audio, index, id};
+    return true;
+}
 
 double ParseLengthAnswer(const QByteArray &line)
 {
@@ -59,7 +112,12 @@ EngineLine ClassifyEngineLine(const QByteArray &line)
     result.text = WithoutLineEnd(line);
     const QByteArray &t = result.text;
 
-    if (t.startsWith("ANS_TIME_POSITION")) {
+    StreamLineForm stream;
+    if (ParseStreamLine(t, &stream)) {
+        result.kind = stream.audio ? EngineLineKind::AudioStream : EngineLineKind::SubtitleStream;
+        result.streamIndex = stream.index;
+        result.streamId = stream.id;
+    } else if (t.startsWith("ANS_TIME_POSITION")) {
         result.kind = EngineLineKind::TimePosition;
     } else if (t.startsWith("ANS_LENGTH")) {
         result.kind = EngineLineKind::Length;
@@ -74,10 +132,6 @@ EngineLine ClassifyEngineLine(const QByteArray &line)
     } else if (t.contains("*** screenshot ")) {
         result.kind = EngineLineKind::Screenshot;
         result.screenshotFile = QFile::decodeName(ScreenshotNameBytes(t));
-    } else if (t.contains(", -aid ")) {
-        result.kind = EngineLineKind::AudioStream;
-    } else if (t.contains(", -sid ")) {
-        result.kind = EngineLineKind::SubtitleStream;
     } else if (t.contains("VIDEO: ")) {
         result.kind = EngineLineKind::VideoStarted;
     }

@@ -1,5 +1,8 @@
 #include "engine/engineprocess.h"
 
+#include "engine/enginecommands.h"
+#include "platform/platform.h"
+
 #include <QPointer>
 #include <QProcess>
 
@@ -39,8 +42,10 @@ void EngineProcess::start(const QString &program, const QStringList &arguments,
     m_paused = false;
     m_sawEnd = false;
     m_killed = false;
+    m_enginePaused = false;
 
     m_process = new QProcess(this);
+    platform::KillChildWithThisProcess(*m_process);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setReadChannel(QProcess::StandardOutput);
     // Never read, so it must not pile up in a pipe the engine blocks on.
@@ -79,7 +84,18 @@ qint64 EngineProcess::write(const QByteArray &command)
 {
     if (!isRunning())
         return -1;
-    return m_process->write(command);
+    const qint64 written = m_process->write(command);
+    if (written < 0)
+        return written;
+    if (command == cmd::Pause()) {
+        m_enginePaused = !m_enginePaused;
+        if (!m_enginePaused)
+            QMetaObject::invokeMethod(this, &EngineProcess::resumedByCommand, Qt::QueuedConnection);
+    } else if (m_enginePaused && cmd::UnpausesEngine(command)) {
+        m_enginePaused = false;
+        QMetaObject::invokeMethod(this, &EngineProcess::resumedByCommand, Qt::QueuedConnection);
+    }
+    return written;
 }
 
 void EngineProcess::kill()
@@ -171,6 +187,10 @@ void EngineProcess::onFinished(int exitCode, bool crashed)
     if (m_splitter.hasPartial())
         take({m_splitter.takePartial()});
 
+    // Nothing is held back any more: whatever the window's pause, the
+    // lines and then the end are delivered now.
+    m_paused = false;
+    m_enginePaused = false;
     QPointer<EngineProcess> alive(this);
     deliver();
     if (!alive)

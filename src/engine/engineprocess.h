@@ -11,7 +11,20 @@
 // capped at MaxHeldBytes (the oldest go first), so an engine that floods
 // its output while paused cannot grow memory without bound. A partial line
 // is capped by LineSplitter. When the engine ends, an unterminated last
-// line is delivered as a line.
+// line is delivered as a line, and every held line is handed out before
+// finished(), paused or not: the end is never held back.
+//
+// The end of the media is the end of the engine process (finished()), not
+// any line: the engine prints tags and file names raw, so "(End of file)"
+// or "(Quit)" can come from the media; the real ones are its last words.
+//
+// Pause: the object follows the engine's own pause state from the commands
+// written to it. When a command makes a paused engine play on (anything
+// without a "pausing_keep" prefix, see cmd::UnpausesEngine), it says so
+// with resumedByCommand().
+//
+// The child is killed when this process ends, however it ends (also by
+// SIGKILL), so an engine never plays on without its window.
 //
 // Signals are never emitted from inside a call into this object, except
 // that lines already due may be delivered before finished(). Receivers
@@ -61,6 +74,9 @@ public:
     // finished() but never endedUnexpectedly().
     void kill();
 
+    // True after "pause" until a command makes the engine play on.
+    bool isEnginePaused() const { return m_enginePaused; }
+
     void pauseDelivery();
     void resumeDelivery();
     bool isDeliveryPaused() const { return m_paused; }
@@ -83,8 +99,10 @@ signals:
     // rejected its command line). Emitted after the last line, before
     // finished().
     void endedUnexpectedly();
-    // The child has ended; every line it printed has been read.
+    // The child has ended; every line it printed has been delivered.
     void finished(int exitCode, bool crashed);
+    // A command written while the engine was paused made it play on.
+    void resumedByCommand();
 
 private:
     void onReadyRead();
@@ -103,6 +121,7 @@ private:
     bool m_delivering = false;
     bool m_sawEnd = false;
     bool m_killed = false;
+    bool m_enginePaused = false;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 // The main window. Its slots keep the names the rest of the program knows
 // them by, and stay thin: the work is done by the core libraries.
 
+#include "engine/streamcounter.h"
 #include "media/mplsreader.h"
 #include "playlist/navigation.h"
 #include "playlist/playlistinfo.h"
@@ -308,12 +309,12 @@ private:
     qint64 m_nElapsedMs = 0;      // the window's own playback clock
     QString m_strPositionText;
     int m_nAnswerCount = 0;
-    int m_nAudioCount = 0;
-    int m_nSubtitleCount = 0;
+    engine::StreamCounter m_streams; // audio and subtitle streams of the current item
     int m_nEngineLength = 0;
     int m_nSeekTarget = 0;
     bool m_bSeekBarMoved = false; // since the last press on the seek bar
     int m_nSnapshotsRequested = 0;
+    bool m_bToldIgnoredSnapshot = false; // said once per playback in the log
 
     playlist::PlayListModel m_playList;
     playlist::RecentFiles m_recentFiles;

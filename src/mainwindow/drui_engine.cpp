@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "ui/textcatalogue.h"
 #include "util/formatting.h"
+#include "util/loghandler.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -88,14 +89,21 @@ void DRUI::VideoPlay()
     });
     connect(m_pMPlayerProcess, &engine::EngineProcess::endedUnexpectedly, this, [this] {
         qDebug() << "The engine ended without reaching the end of the media";
-        EndOfMedia();
+    });
+    // Its own end is the end of the media, whatever it printed before.
+    connect(m_pMPlayerProcess, &engine::EngineProcess::finished, this, &DRUI::EndOfMedia);
+    // A command that made the paused engine play on (mute, snapshot ...).
+    connect(m_pMPlayerProcess, &engine::EngineProcess::resumedByCommand, this, [this] {
+        if (!m_bPlaying)
+            Resume();
     });
 
     AddRecentFile(m_strCurrentPath);
 
     m_nElapsedMs = 0;
-    m_nAudioCount = 0;
-    m_nSubtitleCount = 0;
+    m_streams.reset();
+    m_bToldIgnoredSnapshot = false;
+    RestartLogAllowance();
     const QList<QAction *> channels = m_pChannelMenu->actions();
     for (int i = 0; i < channels.size(); ++i) {
         channels[i]->setCheckable(i == 0);
@@ -213,21 +221,18 @@ void DRUI::MPlayerDataRecieve(const engine::EngineLine &line)
         m_pTotalLabel->setText(QLatin1Char(' ') + TimeText(m_nLength));
         break;
     case Kind::Playing:
-        m_nAudioCount = 0;
-        m_nSubtitleCount = 0;
+        m_streams.reset();
         break;
     case Kind::End:
-        EndOfMedia();
+        // A title or a file name can print this; the engine's real end is
+        // followed at once by its process ending, which is what counts.
         break;
     case Kind::Screenshot:
         TakeOverSnapshot(line.screenshotFile);
         break;
     case Kind::AudioStream:
-        if (m_nSubtitleCount == 0)
-            ++m_nAudioCount;
-        break;
     case Kind::SubtitleStream:
-        ++m_nSubtitleCount;
+        m_streams.take(line);
         break;
     case Kind::VideoStarted:
         OnVideoStarted();
@@ -262,12 +267,20 @@ void markEntry(QMenu *menu, int position)
     }
 }
 
+// The entries are made first and handed over in one call; their number is
+// bounded by what the engine can announce (StreamCounter).
 void fillStreamMenu(QMenu *menu, int count, const QString &entryText)
 {
     menu->clear();
-    menu->addAction(QStringLiteral("Disable"))->setData(0);
-    for (int i = 1; i <= count; ++i)
-        menu->addAction(entryText.arg(i))->setData(i);
+    QList<QAction *> entries;
+    entries.reserve(count + 1);
+    entries.append(new QAction(QStringLiteral("Disable"), menu));
+    entries.last()->setData(0);
+    for (int i = 1; i <= count; ++i) {
+        entries.append(new QAction(entryText.arg(i), menu));
+        entries.last()->setData(i);
+    }
+    menu->addActions(entries);
 }
 
 } // namespace
@@ -282,15 +295,17 @@ void DRUI::OnVideoStarted()
         m_pMPlayerProcess->write(engine::cmd::SwitchAudio(m_nPendingAudio));
         markEntry(m_pAudioTrackMenu, m_nPendingAudio + 1);
     }
-    if (m_nAudioCount > 0 && m_pAudioTrackMenu->actions().size() != m_nAudioCount + 1) {
-        fillStreamMenu(m_pAudioTrackMenu, m_nAudioCount, QStringLiteral("Audio %1"));
+    const int audioCount = m_streams.audioCount();
+    const int subtitleCount = m_streams.subtitleCount();
+    if (audioCount > 0 && m_pAudioTrackMenu->actions().size() != audioCount + 1) {
+        fillStreamMenu(m_pAudioTrackMenu, audioCount, QStringLiteral("Audio %1"));
         QAction *first = m_pAudioTrackMenu->actions().at(1);
         first->setCheckable(true);
         first->setChecked(true);
         m_pMPlayerProcess->write(engine::cmd::PausingKeepSwitchAudio(0));
     }
-    if (m_nSubtitleCount > 0 && m_pSubtitleTrackMenu->actions().size() != m_nSubtitleCount + 1) {
-        fillStreamMenu(m_pSubtitleTrackMenu, m_nSubtitleCount, QStringLiteral("Subtitle %1"));
+    if (subtitleCount > 0 && m_pSubtitleTrackMenu->actions().size() != subtitleCount + 1) {
+        fillStreamMenu(m_pSubtitleTrackMenu, subtitleCount, QStringLiteral("Subtitle %1"));
         QAction *disable = m_pSubtitleTrackMenu->actions().at(0);
         disable->setCheckable(true);
         disable->setChecked(true);
@@ -318,7 +333,10 @@ void DRUI::TakeOverSnapshot(const QString &engineFile)
     // The name comes from the engine's output, which media tags can forge:
     // only a picture the engine itself made, and only one that was asked for.
     if (m_nSnapshotsRequested <= 0 || !engine::IsEngineSnapshotName(m_strSnapshotPrefix, engineFile)) {
-        qDebug() << "Ignored a screenshot line that names" << engineFile;
+        // Once per playback: a clip can print such lines by the thousand.
+        if (!m_bToldIgnoredSnapshot)
+            qDebug() << "Ignored a screenshot line that names" << engineFile;
+        m_bToldIgnoredSnapshot = true;
         return;
     }
     if (!QFile::exists(engineFile))

@@ -1,6 +1,7 @@
 #include "media/enginetitlequery.h"
 
 #include "media/enginetitles.h"
+#include "platform/platform.h"
 
 #include <QDebug>
 #include <QProcess>
@@ -41,6 +42,8 @@ EngineTitleQuery::EngineTitleQuery(const QString &program, const QString &discFo
         m_process->kill();
         Finish(false);
     });
+    // A child stuck in libbluray must not outlive a killed window.
+    platform::KillChildWithThisProcess(*m_process);
     m_clock.start();
     m_limit->start(timeoutMs);
     m_process->start(program, {discFolder});

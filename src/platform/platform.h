@@ -12,6 +12,11 @@
 
 class QLocalServer;
 
+#include <functional>
+
+class QObject;
+class QProcess;
+
 namespace platform {
 
 // ---- folders -------------------------------------------------------------
@@ -134,6 +139,22 @@ private:
 // ReadRegularFile for the file `name` (no separator) in an open folder.
 RegularFileRead ReadRegularFileIn(const FolderHandle &folder, const QString &name, char *buffer,
                                   qint64 capacity, qint64 piece, bool listedRegular = false);
+
+// ---- process life ----------------------------------------------------------
+// Calls `request` on the calling thread's event loop whenever SIGTERM, SIGINT
+// or SIGHUP arrives, for as long as `context` lives (the signal handler only
+// writes to a pipe; the call comes from a QSocketNotifier). A signal that
+// arrives before this is installed, or after `context` is gone, ends the
+// process as it would without us. Install once; false when it cannot be set
+// up (the signals then keep their default action).
+bool OnTerminationRequest(QObject *context, std::function<void()> request);
+
+// Makes the child that `process` starts next die (SIGKILL) when this process
+// ends, however it ends, SIGKILL included (PR_SET_PDEATHSIG, set in the
+// child before it runs the program). Call before QProcess::start(), from
+// the thread that lives as long as the process (the GUI thread): the kernel
+// ties the child to the thread that started it.
+void KillChildWithThisProcess(QProcess &process);
 
 // ---- windows and shell -----------------------------------------------------
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.

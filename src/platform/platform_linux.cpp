@@ -12,6 +12,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -28,7 +31,9 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <csignal>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -898,6 +903,67 @@ Qt::WindowFlags FramelessDialogFlags()
 bool OpenUrl(const QString &url)
 {
     return QDesktopServices::openUrl(QUrl(url));
+}
+
+// ---- process life ----------------------------------------------------------
+
+namespace {
+
+// The self-pipe: the handler may only do async-signal-safe work, so it
+// writes the signal's number and the event loop does the rest.
+int g_terminationPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    // A full pipe already holds a request; nothing is lost by dropping this.
+    [[maybe_unused]] const ssize_t n = ::write(g_terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+bool OnTerminationRequest(QObject *context, std::function<void()> request)
+{
+    if (g_terminationPipe[0] >= 0 || !context)
+        return false;
+    if (::pipe2(g_terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_terminationPipe[0] = g_terminationPipe[1] = -1;
+        return false;
+    }
+    auto *notifier = new QSocketNotifier(g_terminationPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [request = std::move(request)] {
+        unsigned char bytes[64];
+        while (noEintr([&] { return ::read(g_terminationPipe[0], bytes, sizeof bytes); }) > 0) {
+        }
+        request();
+    });
+    // Once the context is gone nobody would answer: the signals get their
+    // default action back rather than be swallowed.
+    QObject::connect(notifier, &QObject::destroyed, [] {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(signal, SIG_DFL);
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    return true;
+}
+
+void KillChildWithThisProcess(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: async-signal-safe calls only.
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have died before the line above took effect.
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
 }
 
 } // namespace platform

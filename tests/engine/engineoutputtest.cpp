@@ -67,8 +67,63 @@ private slots:
             << QByteArray("*** screenshot '/a/0001.png' (End of file)") << Kind::End;
         QTest::newRow("screenshot before -aid")
             << QByteArray("*** screenshot ', -aid 1'") << Kind::Screenshot;
-        QTest::newRow("-aid before -sid") << QByteArray("x, -sid 1, -aid 2") << Kind::AudioStream;
-        QTest::newRow("-sid before video") << QByteArray("VIDEO: , -sid 0") << Kind::SubtitleStream;
+        // Stream lines count by their whole form only (streamLine below).
+        QTest::newRow("loose -aid is no stream") << QByteArray("x, -sid 1, -aid 2") << Kind::Other;
+        QTest::newRow("loose -sid is no stream") << QByteArray("VIDEO: , -sid 0") << Kind::VideoStarted;
+        QTest::newRow("stream form before end")
+            << QByteArray("[lavf] stream 2: audio (aac), -aid 1, Live at the Apollo (Quit)") << Kind::AudioStream;
+        QTest::newRow("stream form before playing")
+            << QByteArray("[lavf] stream 2: audio (aac), -aid 1, Now Playing VIDEO: x") << Kind::AudioStream;
+    }
+
+    // As MPlayer 1.5 prints them (-demuxer lavf, a clip with two audio
+    // tracks and a subtitle track), then near misses.
+    void streamLine_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("id");
+        const Kind A = Kind::AudioStream, S = Kind::SubtitleStream, O = Kind::Other;
+        QTest::newRow("audio with language") << QByteArray("[lavf] stream 1: audio (aac), -aid 0, -alang eng") << A << 1 << 0;
+        QTest::newRow("audio with title") << QByteArray("[lavf] stream 2: audio (aac), -aid 1, Commentary") << A << 2 << 1;
+        QTest::newRow("subtitle") << QByteArray("[lavf] stream 3: subtitle (srt), -sid 0") << S << 3 << 0;
+        QTest::newRow("subtitle whose title holds -aid")
+            << QByteArray("[lavf] stream 3: subtitle (srt), -sid 0, -slang ger, Forced, -aid 9") << S << 3 << 0;
+        QTest::newRow("last one the engine announces")
+            << QByteArray("[lavf] stream 255: subtitle (srt), -sid 254") << S << 255 << 254;
+        QTest::newRow("codec of 64 characters")
+            << QByteArray("[lavf] stream 1: audio (" + QByteArray(64, 'c') + "), -aid 0") << A << 1 << 0;
+        QTest::newRow("video stream") << QByteArray("[lavf] stream 0: video (h264), -vid 0") << O << -1 << -1;
+        QTest::newRow("bare -aid from a tag") << QByteArray(", -aid 1") << O << -1 << -1;
+        QTest::newRow("not at the start") << QByteArray(" [lavf] stream 1: audio (aac), -aid 0") << O << -1 << -1;
+        QTest::newRow("audio with -sid") << QByteArray("[lavf] stream 1: audio (aac), -sid 0") << O << -1 << -1;
+        QTest::newRow("subtitle with -aid") << QByteArray("[lavf] stream 1: subtitle (srt), -aid 0") << O << -1 << -1;
+        QTest::newRow("no stream number") << QByteArray("[lavf] stream : audio (aac), -aid 0") << O << -1 << -1;
+        QTest::newRow("no codec") << QByteArray("[lavf] stream 1: audio (), -aid 0") << O << -1 << -1;
+        QTest::newRow("codec of 65 characters")
+            << QByteArray("[lavf] stream 1: audio (" + QByteArray(65, 'c') + "), -aid 0") << O << -1 << -1;
+        QTest::newRow("blank in the codec") << QByteArray("[lavf] stream 1: audio (a a), -aid 0") << O << -1 << -1;
+        QTest::newRow("no id") << QByteArray("[lavf] stream 1: audio (aac), -aid ") << O << -1 << -1;
+        QTest::newRow("negative id") << QByteArray("[lavf] stream 1: audio (aac), -aid -1") << O << -1 << -1;
+        QTest::newRow("id with a tail") << QByteArray("[lavf] stream 1: audio (aac), -aid 0x") << O << -1 << -1;
+        QTest::newRow("id of 10 digits")
+            << QByteArray("[lavf] stream 1: audio (aac), -aid 1234567890") << O << -1 << -1;
+        QTest::newRow("index of 10 digits")
+            << QByteArray("[lavf] stream 9999999999: audio (aac), -aid 0") << O << -1 << -1;
+        QTest::newRow("largest numbers")
+            << QByteArray("[lavf] stream 999999999: audio (aac), -aid 999999999") << A << 999999999 << 999999999;
+    }
+    void streamLine()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(Kind, kind);
+        QFETCH(int, index);
+        QFETCH(int, id);
+        const EngineLine result = ClassifyEngineLine(line);
+        QCOMPARE(result.kind, kind);
+        QCOMPARE(result.streamIndex, index);
+        QCOMPARE(result.streamId, id);
     }
     void classify()
     {

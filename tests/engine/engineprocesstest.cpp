@@ -168,6 +168,61 @@ private slots:
         QTRY_COMPARE(m_lines.size(), 3);
     }
 
+    // The window pauses delivery while paused; the engine may end all the
+    // same (it was told to play on, or it was killed): the lines it left
+    // and then the end must still arrive.
+    void endIsDeliveredWhilePaused()
+    {
+        auto engine = startFake({"on go ANS_LENGTH=8.02", "on go Exiting... (End of file)", "on go !exit 0"});
+        QSignalSpy finished(engine.get(), &EngineProcess::finished);
+        engine->pauseDelivery();
+        QList<Kind> kindsAtFinish;
+        connect(engine.get(), &EngineProcess::finished, this, [&] {
+            for (const EngineLine &line : m_lines)
+                kindsAtFinish << line.kind;
+        });
+        engine->write("go\n");
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(kindsAtFinish, (QList<Kind>{Kind::Length, Kind::End}));
+        QCOMPARE(engine->heldLineCount(), 0);
+    }
+
+    // Which commands make a paused engine play on, as the object sees them.
+    void followsTheEnginesPause_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("commands");
+        QTest::addColumn<bool>("pausedAfter");
+        QTest::addColumn<int>("resumes");
+        const QByteArray pause = cmd::Pause();
+        QTest::newRow("pause") << QList<QByteArray>{pause} << true << 0;
+        QTest::newRow("pause, then a poll") << QList<QByteArray>{pause, cmd::GetTimeLength()} << false << 1;
+        QTest::newRow("pause, then mute") << QList<QByteArray>{pause, cmd::MuteOn()} << false << 1;
+        QTest::newRow("pause, then snapshot") << QList<QByteArray>{pause, cmd::Screenshot()} << false << 1;
+        QTest::newRow("pause twice") << QList<QByteArray>{pause, pause} << false << 1;
+        QTest::newRow("pausing_keep keeps it")
+            << QList<QByteArray>{pause, cmd::PausingKeepVolume(30), cmd::PausingKeepSwitchAudio(0),
+                                 cmd::BalanceLeft()}
+            << true << 0;
+        QTest::newRow("commands while playing") << QList<QByteArray>{cmd::MuteOn(), cmd::Seek(3)} << false << 0;
+        QTest::newRow("paused again after resuming")
+            << QList<QByteArray>{pause, cmd::MuteOff(), pause, cmd::GetTimePos()} << false << 2;
+    }
+    void followsTheEnginesPause()
+    {
+        QFETCH(QList<QByteArray>, commands);
+        QFETCH(bool, pausedAfter);
+        QFETCH(int, resumes);
+        auto engine = startFake({});
+        QSignalSpy resumed(engine.get(), &EngineProcess::resumedByCommand);
+        for (const QByteArray &command : commands)
+            QVERIFY(engine->write(command) > 0);
+        QCOMPARE(engine->isEnginePaused(), pausedAfter);
+        QCOMPARE(resumed.size(), 0); // never from inside write()
+        QCoreApplication::processEvents();
+        QCOMPARE(resumed.size(), resumes);
+        engine->write(cmd::Quit());
+    }
+
     void endings_data()
     {
         QTest::addColumn<Script>("script");

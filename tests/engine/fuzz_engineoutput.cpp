@@ -1,9 +1,14 @@
-// libFuzzer target: arbitrary engine output through framing, classification
-// and the snapshot-name check. Any invariant broken aborts.
+// libFuzzer target: arbitrary engine output through framing, classification,
+// the snapshot-name check and the stream counter. Any invariant broken
+// aborts. The stream-line parser is held against a regular expression of
+// the same form.
 
 #include "engine/engineoutput.h"
 #include "engine/enginesnapshot.h"
 #include "engine/linesplitter.h"
+#include "engine/streamcounter.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +25,49 @@ void Check(bool condition)
 }
 
 const QString Folder = QStringLiteral("/data/Velmora BluRay Player/");
+
+// The stream-line form, written a second way.
+const QRegularExpression StreamForm(
+    QStringLiteral("^\\[lavf\\] stream ([0-9]{1,9}): (audio|subtitle) \\([A-Za-z0-9_.+-]{1,64}\\), "
+                   "-(aid|sid) ([0-9]{1,9})(, .*)?$"),
+    QRegularExpression::DotMatchesEverythingOption);
+
+void CheckStreamForm(const EngineLine &line)
+{
+    // Latin-1 keeps one character per byte, whatever the bytes are.
+    const QRegularExpressionMatch m = StreamForm.match(QString::fromLatin1(line.text));
+    const bool audio = m.hasMatch() && m.captured(2) == QLatin1String("audio") && m.captured(3) == QLatin1String("aid");
+    const bool subtitle =
+        m.hasMatch() && m.captured(2) == QLatin1String("subtitle") && m.captured(3) == QLatin1String("sid");
+    if (audio || subtitle) {
+        Check(line.kind == (audio ? EngineLineKind::AudioStream : EngineLineKind::SubtitleStream));
+        Check(line.streamIndex == m.captured(1).toInt());
+        Check(line.streamId == m.captured(4).toInt());
+    } else {
+        Check(line.kind != EngineLineKind::AudioStream && line.kind != EngineLineKind::SubtitleStream);
+        Check(line.streamIndex == -1 && line.streamId == -1);
+    }
+}
+
+// Counts as the window does: a new item starts the count again.
+void Count(StreamCounter &counter, const EngineLine &line)
+{
+    if (line.kind == EngineLineKind::Playing) {
+        counter.reset();
+        return;
+    }
+    const int audio = counter.audioCount();
+    const int subtitles = counter.subtitleCount();
+    const bool counted = counter.take(line);
+    const bool stream = line.kind == EngineLineKind::AudioStream || line.kind == EngineLineKind::SubtitleStream;
+    Check(stream || !counted);
+    Check(counted == (counter.audioCount() + counter.subtitleCount() == audio + subtitles + 1));
+    Check(counter.audioCount() >= audio && counter.subtitleCount() >= subtitles);
+    if (subtitles > 0)
+        Check(counter.audioCount() == audio);
+    Check(counter.audioCount() <= StreamCounter::MaxStreams);
+    Check(counter.subtitleCount() <= StreamCounter::MaxStreams);
+}
 
 void Examine(const QByteArray &raw, qsizetype cap)
 {
@@ -70,7 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Examine(line, cap);
 
     // Every line whole, too, as a reader without a cap would see it.
-    for (const QByteArray &line : input.toByteArray().split('\n'))
-        ClassifyEngineLine(line);
+    StreamCounter counter;
+    for (const QByteArray &raw : input.toByteArray().split('\n')) {
+        const EngineLine line = ClassifyEngineLine(raw);
+        CheckStreamForm(line);
+        Count(counter, line);
+    }
     return 0;
 }

@@ -606,6 +606,75 @@ private slots:
         QCOMPARE(probeLock(env), QByteArray("free"));
     }
 
+    // SIGTERM, SIGINT and SIGHUP reach the event loop as a request: the
+    // process leaves through its normal end, not killed by the signal.
+    void terminationSignalsAreRequests_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void terminationSignalsAreRequests()
+    {
+        QFETCH(int, signal);
+        QProcess child;
+        auto stop = stopWhenDone(child);
+        startChild(child, {QStringLiteral("--helper-await-termination")}, childEnvironment());
+        QByteArray line;
+        READ_LINE(child, line);
+        QCOMPARE(line, QByteArray("ready"));
+        QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+        READ_LINE(child, line);
+        QCOMPARE(line, QByteArray("asked to close"));
+        READ_LINE(child, line);
+        QCOMPARE(line, QByteArray("closed cleanly"));
+        QVERIFY(child.state() == QProcess::NotRunning || child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    // A tied child dies with its parent even when the parent is killed
+    // outright; an untied one (the control) lives on.
+    void tiedChildDiesWithItsParent_data()
+    {
+        QTest::addColumn<bool>("tied");
+        QTest::newRow("tied") << true;
+        QTest::newRow("not tied") << false;
+    }
+    void tiedChildDiesWithItsParent()
+    {
+        QFETCH(bool, tied);
+        QProcess parent;
+        auto stop = stopWhenDone(parent);
+        QStringList args{QStringLiteral("--helper-spawn-child")};
+        if (tied)
+            args << QStringLiteral("--tied");
+        startChild(parent, args, childEnvironment());
+        QByteArray line;
+        READ_LINE(parent, line);
+        QVERIFY2(line.startsWith("child "), line.constData());
+        const pid_t child = pid_t(line.mid(6).toInt());
+        QVERIFY(child > 0);
+        auto endChild = qScopeGuard([child] { ::kill(child, SIGKILL); });
+        QCOMPARE(::kill(pid_t(parent.processId()), SIGKILL), 0);
+        QVERIFY(parent.waitForFinished(30000));
+        // Gone, or a zombie waiting for whoever adopted it to reap it.
+        auto alive = [child] {
+            const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(child));
+            if (stat == "<unreadable>")
+                return false;
+            const qsizetype close = stat.lastIndexOf(')');
+            return close > 0 && stat.mid(close + 2, 1) != "Z";
+        };
+        if (tied) {
+            QTRY_VERIFY_WITH_TIMEOUT(!alive(), 5000);
+        } else {
+            QTest::qWait(300);
+            QVERIFY(alive());
+        }
+    }
+
     void lockThatCannotBeCreatedMeansNotRunning()
     {
         QTemporaryDir runtime;
@@ -824,6 +893,37 @@ QByteArray inhibitorState()
     return "inhibitor none";
 }
 
+// Waits for a termination request and leaves through the event loop, as
+// the player does.
+int awaitTermination()
+{
+    QObject context;
+    const bool installed = platform::OnTerminationRequest(&context, [] {
+        say("asked to close");
+        QCoreApplication::quit();
+    });
+    if (!installed || platform::OnTerminationRequest(&context, [] {}))
+        return 2; // the first must succeed, a second must not
+    say("ready");
+    QCoreApplication::exec();
+    say("closed cleanly");
+    return 0;
+}
+
+// Starts a long-lived child, tied to this process or not, names it, waits.
+int spawnChild(bool tied)
+{
+    QProcess child;
+    if (tied)
+        platform::KillChildWithThisProcess(child);
+    child.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    if (!child.waitForStarted(10000))
+        return 2;
+    say("child " + QByteArray::number(child.processId()));
+    QCoreApplication::exec();
+    return 0;
+}
+
 int keepAwake()
 {
     QElapsedTimer timer;
@@ -852,6 +952,10 @@ int main(int argc, char **argv)
         }
         if (mode == "--helper-hold-lock")
             return holdLock(argc > 2 && QByteArray(argv[2]) == "--spawn-child");
+        if (mode == "--helper-await-termination")
+            return awaitTermination();
+        if (mode == "--helper-spawn-child")
+            return spawnChild(argc > 2 && QByteArray(argv[2]) == "--tied");
         if (mode == "--helper-keep-awake")
             return keepAwake();
         if (mode == "--helper-codepage") {

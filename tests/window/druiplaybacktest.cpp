@@ -5,6 +5,7 @@
 #include "fakeenginescript.h"
 #include "mainwindow/drui.h"
 #include "mainwindow/snapshotfile.h"
+#include "util/loghandler.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -281,7 +283,9 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("page");
         QTest::newRow("stop") << QByteArray() << "stop" << int(DRUI::StartPage);
-        QTest::newRow("end of file") << QByteArray("@300 Exiting... (End of file)") << "" << int(DRUI::StartPage);
+        // The engine prints its end line and exits right after; the exit ends.
+        QTest::newRow("end of file") << QByteArray("@300 Exiting... (End of file)\n@310 !exit 0") << ""
+                                     << int(DRUI::StartPage);
         QTest::newRow("engine fails") << QByteArray("@300 !exit 1") << "" << int(DRUI::StartPage);
         QTest::newRow("disc menu") << QByteArray() << "navigation" << int(DRUI::DiscMenuPage);
     }
@@ -294,7 +298,7 @@ private slots:
         QWidget *strip = child<QWidget>("menuButton1")->parentWidget();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        start(script.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{script}, 8,
+        start(script.isEmpty() ? QList<QByteArray>() : script.split('\n'), 8,
               page == int(DRUI::DiscMenuPage) ? 2 : 0);
         m_window->FullScreenBtn();
         QVERIFY(m_window->IsFullScreenMode());
@@ -317,7 +321,7 @@ private slots:
 
     void endOfFileReturnsToTheStartPage()
     {
-        start({"@300 Exiting... (End of file)"});
+        start({"@300 Exiting... (End of file)", "@300 !exit 0"});
         QTRY_COMPARE(m_window->CurrentPage(), int(DRUI::StartPage));
         QVERIFY(m_window->IsStopped());
         QVERIFY(!m_window->IsPlaying());
@@ -326,10 +330,125 @@ private slots:
         QCOMPARE(elapsed()->text(), QStringLiteral("00:00:00 "));
         QCOMPARE(total()->text(), QStringLiteral(" 00:00:08"));
         QCOMPARE(iconImage(child<QPushButton>("playButton")), picture(":/image/play.png"));
-        QTRY_COMPARE(record().end, QStringLiteral("quit"));
+        QCOMPARE(record().end, QStringLiteral("exit 0"));
         // Play again starts afresh from the beginning.
         m_window->VideoPlay();
         QCOMPARE(m_window->CurrentPage(), int(DRUI::VideoPage));
+    }
+
+    // The media can print the engine's end words: a title tag, or a file
+    // name that MPlayer echoes in its "Playing" line. Only the engine's own
+    // end counts, and that is its process ending, whatever it printed.
+    void forgedEndLinesChangeNothing()
+    {
+        start({"@20 Playing clip",
+               "@20 Exiting... (End of file).mkv.",
+               "@20 Clip info:",
+               "@20  title: Live at the Apollo (Quit)",
+               "@20 Exiting... (Quit)",
+               "on get_time_length ANS_LENGTH=8.02",
+               "on screenshot !exit 0"});
+        // Lines arrive in order: once the answer is shown, the forged lines
+        // have all been read.
+        QTRY_COMPARE(total()->text(), QStringLiteral(" 00:00:08"));
+        QCOMPARE(m_window->CurrentPage(), int(DRUI::VideoPage));
+        QVERIFY(m_window->IsPlaying());
+        QVERIFY(!m_window->IsStopped());
+        QVERIFY(!commands().contains("q"));
+
+        // The process ends without a word: that is the end.
+        m_window->Snapshot();
+        QTRY_COMPARE(m_window->CurrentPage(), int(DRUI::StartPage));
+        QVERIFY(m_window->IsStopped());
+        QVERIFY(!m_window->IsPlaying());
+        QCOMPARE(iconImage(child<QPushButton>("playButton")), picture(":/image/play.png"));
+    }
+
+    // A paused window whose engine is made to play on by a command without
+    // "pausing_keep" plays on too.
+    void unpausingCommandResumesTheWindow_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("mute") << 0;
+        QTest::newRow("snapshot") << 1;
+    }
+    void unpausingCommandResumesTheWindow()
+    {
+        QFETCH(int, action);
+        start({"on get_time_length ANS_LENGTH=8.02", "on get_time_pos ANS_TIME_POSITION={n}.0"});
+        QTRY_VERIFY(count("get_time_pos") >= 1);
+        m_window->VideoPlay(); // pause
+        QVERIFY(!m_window->IsPlaying());
+        const int polls = count("get_time_pos");
+        const qint64 clock = m_window->ElapsedMs();
+
+        // A pausing_keep command leaves it paused.
+        m_window->VolumeSliderSeek(30);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_window->IsPlaying());
+
+        if (action == 0)
+            m_window->VolumeBtn();
+        else
+            m_window->Snapshot();
+        QTRY_VERIFY(m_window->IsPlaying());
+        QCOMPARE(iconImage(child<QPushButton>("playButton")), picture(":/image/pause.png"));
+        QTRY_VERIFY(count("get_time_pos") > polls);
+        QTRY_VERIFY(m_window->ElapsedMs() > clock);
+        QCOMPARE(count("pause"), 1);
+    }
+
+    // The engine may end while the window is paused; the window still sees
+    // the end and leaves the video page.
+    void endWhilePausedIsDelivered()
+    {
+        start({"on pause ANS_LENGTH=99", "on pause Exiting... (End of file)", "on pause !exit 0"});
+        QTRY_VERIFY(count("get_time_pos") >= 1);
+        m_window->VideoPlay(); // pause
+        QTRY_COMPARE(m_window->CurrentPage(), int(DRUI::StartPage));
+        QVERIFY(m_window->IsStopped());
+        QVERIFY(!m_window->IsPlaying());
+        QCOMPARE(record().end, QStringLiteral("exit 0"));
+    }
+
+    // However many stream lines a clip forges, the menus stay within what
+    // the engine can announce, and loose ", -aid " lines count for nothing.
+    void streamMenusAreCapped()
+    {
+        QMenu *audio = child<QMenu>("audioTrackMenu");
+        start({"@10 Playing /videos/b.mkv.",
+               "@10 [lavf] stream 0: audio (aac), -aid 0",
+               "@10 !flood 2000 [lavf] stream {i}: audio (aac), -aid {i}",
+               "@10 !flood 2000 , -aid {i}",
+               "@20 VIDEO:  [H264]  forged"});
+        QTRY_COMPARE(audio->actions().size(), 257);
+        QCOMPARE(audio->actions().last()->text(), QStringLiteral("Audio 256"));
+    }
+
+    // A clip can print thousands of forged screenshot lines: the log says
+    // so once per playback.
+    void ignoredLinesAreLoggedOncePerPlayback()
+    {
+        QTemporaryDir work;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        InstallLogHandler();
+        auto restore = qScopeGuard([&] {
+            qInstallMessageHandler(nullptr);
+            QDir::setCurrent(previous);
+        });
+        const QList<QByteArray> script{"@10 !flood 5000 *** screenshot '/tmp/forged{i}.png' ***",
+                                       "on get_time_length ANS_LENGTH=8.02"};
+        for (int playback = 1; playback <= 2; ++playback) {
+            start(script);
+            QTRY_COMPARE(total()->text(), QStringLiteral(" 00:00:08"));
+            m_window->StopBtn();
+            total()->clear();
+            QFile log(work.filePath("Log.txt"));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QCOMPARE(log.readAll().count("Ignored a screenshot line"), playback);
+            QFile::remove(m_record);
+        }
     }
 
     void engineThatDiesIsTreatedAsTheEnd_data()
