@@ -8,6 +8,7 @@
 #include "playlist/playlistinfo.h"
 #include "playlist/playlistmodel.h"
 #include "playlist/recentfiles.h"
+#include "ui/menutable.h"
 
 #include <QFileDialog>
 #include <QIcon>
@@ -16,11 +17,13 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace media {
-struct DiscAnalysis;
+class DurationProbe;
 class EngineTitleQuery;
+struct ProbeResult;
 } // namespace media
 
 namespace engine {
@@ -28,11 +31,7 @@ class EngineProcess;
 struct EngineLine;
 } // namespace engine
 
-namespace media {
-class DurationProbe;
-struct ProbeResult;
-} // namespace media
-
+class EngineSnapshotFolder;
 class QLabel;
 class QMenu;
 class QAction;
@@ -128,6 +127,8 @@ public:
     void SetFileDialogOptions(QFileDialog::Options options) { m_fileDialogOptions = options; }
     // "JPEG", "PNG", "BMP" (anything else is written as JPEG).
     void SetSnapshotFormat(const QString &format) { m_strSnapshotFormat = format; }
+    QString SnapshotFormat() const { return m_strSnapshotFormat; }
+    int SnapshotFormatIndex() const { return m_nSnapshotFormatIndex; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -140,6 +141,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 public slots:
+    void BDFileMenu(QAction *action);
+    void BDControlsMenu(QAction *action);
+    void BDVideoMenu(QAction *action);
+    void BDAudioMenu(QAction *action);
+    void BDToolMenu(QAction *action);
+    void BDHelpMenu(QAction *action);
     void PlayPre();
     void PlayNext();
     void Navigation();
@@ -147,6 +154,11 @@ public slots:
     void DoRefreshGui();
     void btnMinSlot();
     void btnCloseSlot();
+    void btnOpenUrl(const QString &url);
+    void btnHelpSlot();
+    void btnSupportSlot();
+    void btnAboutSlot();
+    void btnMenButtonSlot();
     void btnOpenFile();
     void btnLoadBDPath();
     void btnOpenSnapshotFolder();
@@ -203,6 +215,20 @@ private:
     void RebuildRecentMenu(bool withClearEntry);
     void DurationProbed(int index, const media::ProbeResult &result);
     void CancelProbes();
+    // The six menus of the menu strip, built from their tables.
+    void BuildMenus();
+    QMenu *BuildMenuFromTable(menus::MenuId id, QPushButton *button);
+    QMenu *SubMenuFor(menus::SubMenu subMenu) const;
+    void BuildFileMenu(QPushButton *button);
+    void BuildControlsMenu(QPushButton *button);
+    void BuildVideoMenu(QPushButton *button);
+    void BuildAudioMenu(QPushButton *button);
+    void BuildToolsMenu(QPushButton *button);
+    void BuildHelpMenu(QPushButton *button);
+    void EnableVideoPageEntries();
+    void ChangeLanguage(const QString &languageKey);
+    void RunPreferences();
+    void VolumeSliderAction(int action);
 
     // Layout and pages.
     QVBoxLayout *m_pTopLayout = nullptr;
@@ -252,6 +278,12 @@ private:
     QMenu *m_pChapterMenu = nullptr;
     QAction *m_pPlayPauseAction = nullptr;
     QMenu *m_pRecentMenu = nullptr;
+    QPushButton *m_pMenuButtons[6] = {};
+    QMenu *m_pMenus[6] = {}; // File, Controls, Video, Audio, Tools, Help
+    QMenu *m_pVideoTrackMenu = nullptr;
+    QMenu *m_pLanguageMenu = nullptr;
+    QAction *m_pRecentFilesAction = nullptr;
+    QAction *m_pSnapshotAction = nullptr;
     // Made once: the button switches between them on every start and pause.
     QIcon m_playIcon;
     QIcon m_pauseIcon;
@@ -268,6 +300,8 @@ private:
     // only on the engine, so the window's own working folder (Log.txt) stays.
     QString m_strEngineFolder;
     QString m_strSnapshotFormat = QStringLiteral("JPG");
+    int m_nSnapshotFormatIndex = 0;
+    std::unique_ptr<EngineSnapshotFolder> m_pEngineSnapshotFolder;
     int m_nSourceKind = 2;
     bool m_bExplicitTitle = false;
     bool m_bFullScreen = false;
