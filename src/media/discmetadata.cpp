@@ -1,5 +1,6 @@
 #include "media/discmetadata.h"
 
+#include "media/regularfile.h"
 #include "platform/platform.h"
 
 #include <QFile>
@@ -70,14 +71,9 @@ DiscMetadata ScanDiscMetadata(QIODevice &device)
 
 DiscMetadata ReadDiscMetadata(const QString &path)
 {
-    const int fd = platform::OpenRegularFile(path);
-    if (fd < 0)
-        return {};
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        platform::CloseFile(fd);
+    if (!OpenRegularFile(path, file))
         return {};
-    }
     return ScanDiscMetadata(file);
 }
 

@@ -1,5 +1,6 @@
 #include "media/titleanalysis.h"
 
+#include "media/regularfile.h"
 #include "platform/platform.h"
 #include "util/formatting.h"
 
@@ -35,14 +36,9 @@ QByteArray RawDigest(QByteArrayView bytes)
 // or the 64 digest bytes. Hex is one to one, so the analysis compares these.
 QByteArray RawFileDigest(const QString &path)
 {
-    const int fd = platform::OpenRegularFile(path);
-    if (fd < 0)
-        return {};
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        platform::CloseFile(fd);
+    if (!OpenRegularFile(path, file))
         return {};
-    }
     if (file.size() == 0)
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha512);
