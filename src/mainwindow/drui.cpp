@@ -47,8 +47,9 @@ DRUI::~DRUI()
     delete m_pMPlayerProcess;
 }
 
-void DRUI::InitWindow()
+void DRUI::InitWindow(bool playListLater)
 {
+    m_bPlayListLater = playListLater;
     delete m_pPageStack;
     m_pPageStack = new QStackedLayout;
     // Full screen belongs to the video page: whatever leaves that page (stop,
@@ -138,7 +139,10 @@ void DRUI::paintEvent(QPaintEvent *event)
 {
     if (!testAttribute(Qt::WA_SetWindowIcon)) {
         setAttribute(Qt::WA_SetWindowIcon); // posted once, not once per paint
-        QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico"))); });
+        QTimer::singleShot(0, this, [this] {
+            setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
+            EnsurePlayListTable();
+        });
     }
     if (CurrentPage() == DiscMenuPage && m_nSourceKind == 2 && m_pDiscMenu) {
         m_pDiscMenu->show();
@@ -198,6 +202,7 @@ void DRUI::FullScreenBtn()
         return;
     }
     SetControlsVisible(false);
+    EnsurePlayListTable();
     m_pPlayListTable->hide();
     showFullScreen();
     m_bFullScreen = true;

@@ -95,8 +95,9 @@ void DRUI::BuildUi()
     m_pPageStack->addWidget(BuildVideoPage());
     m_pPageStack->setCurrentIndex(StartPage);
     middle->addLayout(m_pPageStack, 8);
-    middle->addWidget(CreatePlayListTable(), 2);
-    m_pPlayListTable->hide();
+    m_pPlayListTable = nullptr; // went with the old tree
+    if (!m_bPlayListLater)
+        EnsurePlayListTable();
     root->addLayout(middle, 60);
 
     root->addWidget(BuildControlBar(), 10);
@@ -318,6 +319,16 @@ QPushButton *DRUI::CreateTransportButton(const char *icon)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+void DRUI::EnsurePlayListTable()
+{
+    if (m_pPlayListTable)
+        return;
+    // Hidden before it joins the layout, so it never shows for a moment.
+    CreatePlayListTable()->hide();
+    // Beside the pages, in the row that holds them.
+    static_cast<QBoxLayout *>(m_pPageStack->parent())->addWidget(m_pPlayListTable, 2);
 }
 
 QTableWidget *DRUI::CreatePlayListTable()
