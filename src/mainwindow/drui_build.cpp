@@ -74,7 +74,11 @@ QLabel *timeLabel()
 void DRUI::BuildUi()
 {
     delete m_pContentRoot;
-    m_pContentRoot = new QWidget;
+    // Built in place, under the central widget's style sheet, and every
+    // page joins the tree before the page stack shows one: each widget is
+    // then polished once, with the style it keeps, not once on its own and
+    // again when the tree moves under the central widget.
+    m_pContentRoot = new QWidget(centralWidget());
     auto *root = tightBox<QVBoxLayout>(m_pContentRoot);
 
     // Menu strip with its six buttons.
@@ -90,15 +94,15 @@ void DRUI::BuildUi()
     // Pages beside the (hidden) play list.
     auto *middle = tightBox<QHBoxLayout>();
     m_pPageStack->setContentsMargins(0, 0, 0, 0);
+    middle->addLayout(m_pPageStack, 8);
+    root->addLayout(middle, 60);
     m_pPageStack->addWidget(BuildStartPage());
     m_pPageStack->addWidget(BuildDiscMenuPage());
     m_pPageStack->addWidget(BuildVideoPage());
     m_pPageStack->setCurrentIndex(StartPage);
-    middle->addLayout(m_pPageStack, 8);
     m_pPlayListTable = nullptr; // went with the old tree
     if (!m_bPlayListLater)
         EnsurePlayListTable();
-    root->addLayout(middle, 60);
 
     root->addWidget(BuildControlBar(), 10);
 
