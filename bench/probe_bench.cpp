@@ -1,13 +1,18 @@
-// Wall time of probing a list of short clips with the real ffmpeg: side by
-// side (the default parallelism) against one probe after the other.
+// Wall time until every duration of a list of short clips is known, with
+// the real ffmpeg: the probe in use (ffprobe's JSON answer, results as each
+// probe ends) against the landed one (ffmpeg's text output, blocking until
+// all have ended), both side by side at the default parallelism, and the
+// landed one also one probe after the other.
 // Usage: probe_bench [clip count, default 50] [rounds, default 5]
 
+#include "landed_probe.h"
 #include "media/durationprobe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -49,15 +54,20 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const QString tool = dir.filePath(QStringLiteral("tool.exe"));
-    {
-        QFile f(tool);
+    const auto writeTool = [](const QString &path, const QByteArray &body) {
+        QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        f.write("#!/bin/sh\nexec ffmpeg \"$@\"\n");
+            return false;
+        f.write("#!/bin/sh\n" + body);
         f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+        return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    // The landed launcher, and the one the build ships now.
+    const QString landedTool = dir.filePath(QStringLiteral("landed-tool.exe"));
+    const QString tool = dir.filePath(QStringLiteral("tool.exe"));
+    if (!writeTool(landedTool, "exec ffmpeg \"$@\"\n")
+        || !QFile::copy(QStringLiteral(VELMORA_RESOURCES_DIR "/tool"), tool))
+        return 1;
 
     std::printf("generating %d clips...\n", clipCount);
     QStringList paths;
@@ -74,35 +84,48 @@ int main(int argc, char **argv)
     }
 
     const int parallel = qMax(2, QThread::idealThreadCount());
-    std::vector<double> sideBySide;
-    std::vector<double> oneByOne;
+    enum Mode { Now, Landed, LandedOneByOne, ModeCount };
+    const char *const names[ModeCount] = {"in use, side by side", "landed, side by side",
+                                          "landed, one after other"};
+    std::vector<double> times[ModeCount];
     for (int round = 0; round < rounds; ++round) {
-        // Alternate the order so that neither mode always runs on a warm cache.
-        for (int mode = 0; mode < 2; ++mode) {
-            const bool parallelFirst = round % 2 == 0;
-            const bool runParallel = (mode == 0) == parallelFirst;
+        // Rotate the order so that no mode always runs on a warm cache.
+        for (int step = 0; step < ModeCount; ++step) {
+            const Mode mode = Mode((round + step) % ModeCount);
             QElapsedTimer timer;
             timer.start();
-            const QList<media::ProbeResult> results =
-                media::ProbeDurations(tool, paths, media::kDefaultProbeTimeoutMs, runParallel ? 0 : 1);
-            const double ms = double(timer.nsecsElapsed()) / 1e6;
-            for (int i = 0; i < results.size(); ++i) {
-                if (results[i].durationText != expected[i]) {
-                    std::fprintf(stderr, "wrong result for %s: '%s'\n", qPrintable(paths[i]),
-                                 qPrintable(results[i].durationText));
+            QStringList texts;
+            if (mode == Now) {
+                media::DurationProbe probe;
+                QStringList got(paths.size());
+                QObject::connect(&probe, &media::DurationProbe::probed,
+                                 [&](int index, const media::ProbeResult &r) { got[index] = r.durationText; });
+                QSignalSpy done(&probe, &media::DurationProbe::finished);
+                probe.Start(tool, paths);
+                if (!done.wait(600000))
                     return 1;
-                }
+                texts = got;
+            } else {
+                const QList<media::ProbeResult> results = landed::ProbeDurations(
+                    landedTool, paths, media::kDefaultProbeTimeoutMs, mode == Landed ? 0 : 1);
+                for (const media::ProbeResult &r : results)
+                    texts << r.durationText;
             }
-            (runParallel ? sideBySide : oneByOne).push_back(ms);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (texts != expected) {
+                std::fprintf(stderr, "%s: wrong results\n", names[mode]);
+                return 1;
+            }
+            times[mode].push_back(ms);
         }
     }
 
-    const double p = median(sideBySide);
-    const double s = median(oneByOne);
     std::printf("clips: %d, rounds: %d, cores: %d, side by side: %d at a time\n", clipCount, rounds,
                 QThread::idealThreadCount(), parallel);
-    std::printf("side by side:   median %8.1f ms  (%.1f ms per clip)\n", p, p / clipCount);
-    std::printf("one after other: median %8.1f ms  (%.1f ms per clip)\n", s, s / clipCount);
-    std::printf("speed-up (one after other / side by side): %.2fx\n", s / p);
+    for (int mode = 0; mode < ModeCount; ++mode) {
+        const double m = median(times[mode]);
+        std::printf("%-26s median %9.1f ms  (%.1f ms per clip)\n", names[mode], m, m / clipCount);
+    }
+    std::printf("in use / landed side by side: %.2f\n", median(times[Now]) / median(times[Landed]));
     return 0;
 }

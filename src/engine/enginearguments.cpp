@@ -33,8 +33,22 @@ QStringList EngineArguments(const EngineLaunch &launch)
         }
     }
 
-    args << launch.path;
+    // Anchored at the working folder, a relative path can read neither as
+    // an option ("-include=x") nor as a protocol ("http://...").
+    args << (QDir::isAbsolutePath(launch.path) ? launch.path
+                                                : QDir::current().absoluteFilePath(launch.path));
     return args;
+}
+
+bool IsPlayablePath(int sourceKind, const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    // A disc may also come as one image file.
+    if (sourceKind == DvdSource || sourceKind == BluRaySource)
+        return info.isDir() || info.isFile();
+    return info.isFile();
 }
 
 QString EngineProgramIn(const QString &folder)

@@ -30,7 +30,8 @@ struct EngineLaunch {
     // Blu-ray only: the title-number table's entry for the current playlist
     // name; no value when the table holds none.
     std::optional<int> titleNumber;
-    // The media item: a file, or the folder of a disc tree.
+    // The media item: a file, or the folder of a disc tree. A relative path
+    // is made absolute against the working folder.
     QString path;
 };
 
@@ -42,6 +43,11 @@ struct EngineLaunch {
 // A Blu-ray with explicitTitle set and no titleNumber adds no device pair,
 // so the engine opens the folder as a plain path.
 QStringList EngineArguments(const EngineLaunch &launch);
+
+// What the engine may be started on: a regular file (or a link to one) for
+// an ordinary file, a folder (or an image file) for a DVD or Blu-ray. A FIFO or a device
+// would leave the engine blocked in open() for good, deaf to "q".
+bool IsPlayablePath(int sourceKind, const QString &path);
 
 // "<folder>/Player.exe" when that is an executable file, else "mplayer"
 // (found through PATH when started).

@@ -1,6 +1,7 @@
 #include "mainwindow/drui.h"
 
 #include "engine/engineprocess.h"
+#include "mainwindow/snapshotfile.h"
 #include "mainwindow/styles.h"
 #include "platform/platform.h"
 #include "ui/textcatalogue.h"
@@ -151,6 +152,8 @@ void DRUI::paintEvent(QPaintEvent *event)
         if (m_pDiscSubtitleMenu && m_pSelectedSubtitle)
             m_pDiscSubtitleMenu->setActiveAction(m_pSelectedSubtitle);
     }
+    if (CurrentPage() == VideoPage)
+        EnableVideoPageEntries();
     if (CurrentPage() == VideoPage && m_pNowPlaying) {
         const QString name = m_nSourceKind == 2 ? m_pDiscTitle->text()
                                                 : QFileInfo(m_strCurrentPath).fileName();

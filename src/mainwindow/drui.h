@@ -8,6 +8,7 @@
 #include "playlist/playlistinfo.h"
 #include "playlist/playlistmodel.h"
 #include "playlist/recentfiles.h"
+#include "ui/menutable.h"
 
 #include <QFileDialog>
 #include <QIcon>
@@ -16,11 +17,13 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 namespace media {
-struct DiscAnalysis;
+class DurationProbe;
 class EngineTitleQuery;
+struct ProbeResult;
 } // namespace media
 
 namespace engine {
@@ -28,6 +31,7 @@ class EngineProcess;
 struct EngineLine;
 } // namespace engine
 
+class EngineSnapshotFolder;
 class QLabel;
 class QMenu;
 class QAction;
@@ -83,8 +87,11 @@ public:
         m_rememberedAudio[playlistName] = audioIndex + 1;
         m_rememberedSubtitle[playlistName] = subtitleIndex + 1;
     }
-    // Probes the files, lists the new ones and plays the first.
+    // Lists the new files and plays the first at once; their running times
+    // fill in as the probes end (the first one's also sets the length).
     void OpenMediaFiles(const QStringList &paths);
+    // The probes of the last open; null before the first.
+    const media::DurationProbe *DurationProbe() const { return m_pDurationProbe; }
     void OpenDiscFolder(const QString &folder);
     void OpenDvdFolder(const QString &path);
     // Reads the playlists of a Blu-ray tree, fills the title tables and the
@@ -122,6 +129,8 @@ public:
     void SetFileDialogOptions(QFileDialog::Options options) { m_fileDialogOptions = options; }
     // "JPEG", "PNG", "BMP" (anything else is written as JPEG).
     void SetSnapshotFormat(const QString &format) { m_strSnapshotFormat = format; }
+    QString SnapshotFormat() const { return m_strSnapshotFormat; }
+    int SnapshotFormatIndex() const { return m_nSnapshotFormatIndex; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -134,6 +143,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 public slots:
+    void BDFileMenu(QAction *action);
+    void BDControlsMenu(QAction *action);
+    void BDVideoMenu(QAction *action);
+    void BDAudioMenu(QAction *action);
+    void BDToolMenu(QAction *action);
+    void BDHelpMenu(QAction *action);
     void PlayPre();
     void PlayNext();
     void Navigation();
@@ -141,6 +156,11 @@ public slots:
     void DoRefreshGui();
     void btnMinSlot();
     void btnCloseSlot();
+    void btnOpenUrl(const QString &url);
+    void btnHelpSlot();
+    void btnSupportSlot();
+    void btnAboutSlot();
+    void btnMenButtonSlot();
     void btnOpenFile();
     void btnLoadBDPath();
     void btnOpenSnapshotFolder();
@@ -198,6 +218,22 @@ private:
     void LoadRecentFiles();
     void AddRecentFile(const QString &path);
     void RebuildRecentMenu(bool withClearEntry);
+    void DurationProbed(int index, const media::ProbeResult &result);
+    void CancelProbes();
+    // The six menus of the menu strip, built from their tables.
+    void BuildMenus();
+    QMenu *BuildMenuFromTable(menus::MenuId id, QPushButton *button);
+    QMenu *SubMenuFor(menus::SubMenu subMenu) const;
+    void BuildFileMenu(QPushButton *button);
+    void BuildControlsMenu(QPushButton *button);
+    void BuildVideoMenu(QPushButton *button);
+    void BuildAudioMenu(QPushButton *button);
+    void BuildToolsMenu(QPushButton *button);
+    void BuildHelpMenu(QPushButton *button);
+    void EnableVideoPageEntries();
+    void ChangeLanguage(const QString &languageKey);
+    void RunPreferences();
+    void VolumeSliderAction(int action);
 
     // Layout and pages.
     QVBoxLayout *m_pTopLayout = nullptr;
@@ -248,6 +284,12 @@ private:
     QMenu *m_pChapterMenu = nullptr;
     QAction *m_pPlayPauseAction = nullptr;
     QMenu *m_pRecentMenu = nullptr;
+    QPushButton *m_pMenuButtons[6] = {};
+    QMenu *m_pMenus[6] = {}; // File, Controls, Video, Audio, Tools, Help
+    QMenu *m_pVideoTrackMenu = nullptr;
+    QMenu *m_pLanguageMenu = nullptr;
+    QAction *m_pRecentFilesAction = nullptr;
+    QAction *m_pSnapshotAction = nullptr;
     // Made once: the button switches between them on every start and pause.
     QIcon m_playIcon;
     QIcon m_pauseIcon;
@@ -264,6 +306,8 @@ private:
     // only on the engine, so the window's own working folder (Log.txt) stays.
     QString m_strEngineFolder;
     QString m_strSnapshotFormat = QStringLiteral("JPG");
+    int m_nSnapshotFormatIndex = 0;
+    std::unique_ptr<EngineSnapshotFolder> m_pEngineSnapshotFolder;
     int m_nSourceKind = 2;
     bool m_bExplicitTitle = false;
     bool m_bFullScreen = false;
@@ -283,6 +327,9 @@ private:
     bool m_bSeekBarMoved = false; // since the last press on the seek bar
     int m_nSnapshotsRequested = 0;
     bool m_bToldIgnoredSnapshot = false; // said once per playback in the log
+
+    media::DurationProbe *m_pDurationProbe = nullptr;
+    int m_nProbeFirstRow = -1;    // the play-list row of the probed list's first path; -1: not listed
 
     playlist::PlayListModel m_playList;
     playlist::RecentFiles m_recentFiles;

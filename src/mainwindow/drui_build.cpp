@@ -59,6 +59,8 @@ QLabel *titleLabel()
 QSlider *slider(const char *style)
 {
     auto *s = new QSlider(Qt::Horizontal);
+    // Keys belong to the window's shortcuts, whatever was clicked last.
+    s->setFocusPolicy(Qt::NoFocus);
     s->setRange(0, 100);
     s->setStyleSheet(QLatin1String(style));
     return s;
@@ -130,6 +132,7 @@ void DRUI::BuildUi()
     connect(m_pSeekBar, &QSlider::sliderMoved, this, &DRUI::SliderSeek);
     connect(m_pSeekBar, &QSlider::sliderReleased, this, &DRUI::SliderRelease);
     connect(m_pVolumeSlider, &QSlider::sliderMoved, this, &DRUI::VolumeSliderSeek);
+    BuildMenus();
 }
 
 QWidget *DRUI::BuildStartPage()
@@ -259,6 +262,9 @@ QWidget *DRUI::BuildControlBar()
     m_pPlayBtn->setObjectName(QStringLiteral("playButton"));
     m_pStopBtn->setObjectName(QStringLiteral("stopButton"));
     m_pVolumeBtn->setObjectName(QStringLiteral("volumeButton"));
+    m_pPreBtn->setObjectName(QStringLiteral("previousButton"));
+    m_pNextBtn->setObjectName(QStringLiteral("nextButton"));
+    m_pFullScreenBtn->setObjectName(QStringLiteral("fullScreenButton"));
 
     auto *transport = new QHBoxLayout;
     transport->setSpacing(0);
@@ -295,6 +301,8 @@ QPushButton *DRUI::CreateMenuButton(int menuNumber, int x, QWidget *strip)
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QLatin1String(styles::kMenuButton));
+    button->setFocusPolicy(Qt::NoFocus);
+    m_pMenuButtons[menuNumber - 1] = button;
     return button;
 }
 
@@ -310,6 +318,7 @@ QPushButton *DRUI::CreateStartPageButton(const char *textKey, const char *icon)
     button->setMaximumWidth(300);
     button->setMinimumHeight(85);
     button->setStyleSheet(QLatin1String(styles::kStartButton));
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -322,6 +331,8 @@ QPushButton *DRUI::CreateTransportButton(const char *icon)
     button->resize(picture.size());
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    // Space must never "click" the last button clicked.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

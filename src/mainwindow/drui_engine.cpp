@@ -55,6 +55,10 @@ void DRUI::VideoPlay()
 {
     if (m_strCurrentPath.isEmpty() || !QFile::exists(m_strCurrentPath))
         return;
+    if (!engine::IsPlayablePath(m_nSourceKind, m_strCurrentPath)) {
+        qDebug() << "Not played: no regular file or disc folder:" << m_strCurrentPath;
+        return;
+    }
     if (m_strCurrentPath == m_strPlayingPath) {
         if (m_bPlaying)
             Pause();
@@ -112,7 +116,11 @@ void DRUI::VideoPlay()
 
     engine::EngineLaunch launch;
     launch.windowId = quint64(m_pVideoSurface->winId());
-    m_strSnapshotPrefix = platform::ApplicationDataFolder();
+    // The engine splits its filter list at ',' and ':', so the user's own
+    // folders (whatever they are called) are never handed to it.
+    if (!m_pEngineSnapshotFolder)
+        m_pEngineSnapshotFolder = std::make_unique<EngineSnapshotFolder>();
+    m_strSnapshotPrefix = m_pEngineSnapshotFolder->Prefix();
     launch.applicationDataFolder = m_strSnapshotPrefix;
     launch.sourceKind = m_nSourceKind;
     launch.explicitTitle = m_bExplicitTitle;
@@ -149,11 +157,17 @@ bool DRUI::QuitEngine()
         return false;
     m_pRefreshTimer->stop();
     m_pMPlayerProcess->write(engine::cmd::Quit());
+    // Nothing is left to pause: the play entry (and Space) starts again.
+    SetPlayPauseAction("MainWnd/Play", QStringLiteral("Play"));
     return true;
 }
 
 void DRUI::StopBtn()
 {
+    // Stopping what plays drops the probes still waiting; the end of the
+    // media (which clears the playing path first) lets them finish.
+    if (!m_strPlayingPath.isEmpty())
+        CancelProbes();
     if (QuitEngine())
         m_pElapsedLabel->setText(QStringLiteral("00:00:00 "));
     m_bStopped = true;
@@ -199,7 +213,9 @@ void DRUI::MPlayerDataRecieve(const engine::EngineLine &line)
     case Kind::TimePosition:
         m_strPositionText = QString::number(m_nElapsedMs / 1000);
         if (++m_nAnswerCount == 5) {
-            m_pSeekBar->setValue(m_strPositionText.toInt());
+            // While the user drags the handle it stays where the pointer is.
+            if (!m_pSeekBar->isSliderDown())
+                m_pSeekBar->setValue(m_strPositionText.toInt());
             m_nAnswerCount = 0;
         }
         break;
@@ -334,10 +350,9 @@ void DRUI::TakeOverSnapshot(const QString &engineFile)
     if (!QFile::exists(engineFile))
         return;
     --m_nSnapshotsRequested;
-    const QString target = SnapshotFilePath(ReadSnapshotFolder(m_strAppDataPath),
-                                            QDateTime::currentDateTime(), m_strSnapshotFormat);
-    SaveSnapshot(engineFile, target, m_strSnapshotFormat);
-    QFile::remove(engineFile);
+    const QString folder = ReadSnapshotFolder(m_strAppDataPath);
+    if (FileSnapshot(engineFile, folder, QDateTime::currentDateTime(), m_strSnapshotFormat).isEmpty())
+        qDebug() << "A snapshot could not be saved in" << folder;
 }
 
 void DRUI::btnOpenSnapshotFolder()

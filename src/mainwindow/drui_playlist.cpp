@@ -18,7 +18,9 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMenu>
+#include <QLabel>
 #include <QMimeData>
+#include <QSlider>
 #include <QTableWidget>
 
 namespace {
@@ -44,23 +46,61 @@ void DRUI::btnLoadBDPath()
 void DRUI::OpenMediaFiles(const QStringList &paths)
 {
     const playlist::OpenFilesPlan plan = playlist::PlanOpenMediaFiles(m_playList, paths);
+    if (!plan.skippedPaths.isEmpty())
+        qDebug() << "Skipped" << plan.skippedPaths.size()
+                 << "path(s) that are no regular file, the first:" << plan.skippedPaths.first();
     if (!plan.open)
         return;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    const QList<media::ProbeResult> probed = media::ProbeDurations(media::ProbeToolPath(), paths);
-    QApplication::restoreOverrideCursor();
+    // What the last open still probes belongs to it: the new list comes first.
+    CancelProbes();
 
     m_strCurrentPath = plan.currentPath;
-    m_nLength = ParseDurationSeconds(probed.first().durationText.toLatin1());
+    // The running time arrives with the first probe; until then the length
+    // is unknown, unless this path is the one playing (a pause toggle).
+    if (m_strCurrentPath != m_strPlayingPath)
+        m_nLength = 0;
+    m_nProbeFirstRow = -1;
     if (plan.appendToPlayList) {
         QList<PLAY_LIST_INFO> items;
-        for (const media::ProbeResult &result : probed)
-            items.append(playlist::MediaFileItem(result.path, result.durationText));
+        items.reserve(plan.paths.size());
+        for (const QString &path : plan.paths)
+            items.append(playlist::MediaFileItem(path, QString()));
+        m_nProbeFirstRow = m_playList.Count();
         AddPlayListItems(items);
     }
     m_nSourceKind = 0;
     m_strCurrentPlaylist.clear();
     VideoPlay();
+
+    if (!m_pDurationProbe) {
+        m_pDurationProbe = new media::DurationProbe(this);
+        connect(m_pDurationProbe, &media::DurationProbe::probed, this, &DRUI::DurationProbed);
+    }
+    // Unlisted paths need only the first one's length.
+    m_pDurationProbe->Start(media::ProbeToolPath(),
+                            plan.appendToPlayList ? plan.paths : QStringList{plan.currentPath});
+}
+
+void DRUI::CancelProbes()
+{
+    if (m_pDurationProbe)
+        m_pDurationProbe->Cancel();
+}
+
+void DRUI::DurationProbed(int index, const media::ProbeResult &result)
+{
+    if (index == 0 && result.path == m_strCurrentPath && m_nSourceKind == 0) {
+        m_nLength = result.seconds;
+        if (result.path == m_strPlayingPath) {
+            m_pSeekBar->setRange(0, int(m_nLength));
+            m_pTotalLabel->setText(QLatin1Char(' ') + TimeText(m_nLength));
+        }
+    }
+    const int row = m_nProbeFirstRow < 0 ? -1 : m_nProbeFirstRow + index;
+    if (row < 0 || !m_playList.SetDuration(row, result.path, result.durationText))
+        return;
+    if (QTableWidgetItem *cell = m_pPlayListTable->item(row, 0))
+        cell->setData(Qt::UserRole, QVariant::fromValue(m_playList.At(row)));
 }
 
 int DRUI::AddPlayListItems(const QList<PLAY_LIST_INFO> &items)

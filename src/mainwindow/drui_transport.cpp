@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 void DRUI::Pause()
@@ -69,6 +71,23 @@ bool DRUI::SliderMouseLButtonPress(QObject *slider, QEvent *event)
     auto *mouse = static_cast<QMouseEvent *>(event);
     auto *bar = qobject_cast<QSlider *>(slider);
     if (!bar || mouse->button() != Qt::LeftButton || bar->width() <= 0)
+        return false;
+    // A press on the handle starts a drag: the slider takes it, and the
+    // release seeks (or sets the volume) where the handle was let go.
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    option.subControls = QStyle::SC_All;
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    if (handle.contains(mouse->position().toPoint()))
         return false;
     const double fraction = mouse->position().x() / double(bar->width());
     const int value = int(bar->minimum() + fraction * (bar->maximum() - bar->minimum()));

@@ -1,19 +1,12 @@
 #include "mainwindow/snapshotfile.h"
 
-#include "platform/platform.h"
-#include "util/formatting.h"
-
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
-
-QString ReadSnapshotFolder(const QString &applicationDataFolder)
-{
-    QFile file(applicationDataFolder + QStringLiteral("/OutputPath.txt"));
-    QString folder;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        folder = AnsiToWide(file.readAll());
-    return folder.isEmpty() ? platform::DocumentsFolder() : folder;
-}
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 QString SnapshotFilePath(const QString &folder, const QDateTime &when, const QString &format)
 {
@@ -21,8 +14,28 @@ QString SnapshotFilePath(const QString &folder, const QDateTime &when, const QSt
     const QTime t = when.time();
     const QString name = QString::asprintf("Snapshot-%04d-%02d-%02d %02d-%02d-%02d.", d.year(), d.month(),
                                            d.day(), t.hour(), t.minute(), t.second());
-    QString path = folder + name + format;
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('\\')))
+        path += QLatin1Char('/');
+    path += name + format;
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString FreeSnapshotPath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const int slash = int(path.lastIndexOf(QLatin1Char('/')));
+    const int dot = int(path.lastIndexOf(QLatin1Char('.')));
+    const int split = dot > slash ? dot : int(path.size());
+    const QString stem = path.left(split);
+    const QString extension = path.mid(split);
+    for (int n = 2; n <= 1000; ++n) {
+        const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + extension;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return QString();
 }
 
 const char *SnapshotWriterFormat(const QString &format)
@@ -37,5 +50,69 @@ const char *SnapshotWriterFormat(const QString &format)
 bool SaveSnapshot(const QString &engineFile, const QString &target, const QString &format)
 {
     const QImage image(engineFile);
-    return !image.isNull() && image.save(target, SnapshotWriterFormat(format));
+    if (image.isNull())
+        return false;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, SnapshotWriterFormat(format));
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
+
+QString FileSnapshot(const QString &engineFile, const QString &folder, const QDateTime &when,
+                     const QString &format)
+{
+    // Only an absolute folder: a relative one would land wherever the
+    // process happens to stand (a disc's STREAM folder while it plays).
+    const QString target = SnapshotFilePath(folder, when, format);
+    if (!QDir::isAbsolutePath(target) || target.contains(QChar(0)))
+        return QString();
+    const QString parent = QFileInfo(target).path();
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+        return QString();
+    const QString free = FreeSnapshotPath(target);
+    if (free.isEmpty() || !SaveSnapshot(engineFile, free, format))
+        return QString();
+    QFile::remove(engineFile);
+    return free;
+}
+
+bool IsSafeEnginePrefix(const QString &prefix)
+{
+    if (!prefix.startsWith(QLatin1Char('/')) || !prefix.endsWith(QLatin1Char('/')))
+        return false;
+    for (QChar c : prefix) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+                        || u == u'/' || u == u'.' || u == u'_' || u == u'-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+EngineSnapshotFolder::EngineSnapshotFolder()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    QStringList bases;
+    if (!runtime.isEmpty())
+        bases << runtime;
+    bases << QStringLiteral("/tmp");
+    for (const QString &base : bases) {
+        if (!IsSafeEnginePrefix(base + QLatin1Char('/')))
+            continue;
+        auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/velmora-snapshots-XXXXXX"));
+        const QString prefix = dir->path() + QLatin1Char('/');
+        if (dir->isValid() && IsSafeEnginePrefix(prefix)) {
+            m_dir = std::move(dir);
+            m_prefix = prefix;
+            return;
+        }
+    }
+}
+
+EngineSnapshotFolder::~EngineSnapshotFolder() = default;

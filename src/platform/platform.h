@@ -155,6 +155,12 @@ bool OnTerminationRequest(QObject *context, std::function<void()> request);
 // the thread that lives as long as the process (the GUI thread): the kernel
 // ties the child to the thread that started it.
 void KillChildWithThisProcess(QProcess &process);
+// ---- background processes ----------------------------------------------------
+// The process, once started, runs its program at a lower CPU priority
+// (nice +10): background work such as the duration probes must not slow
+// down the engine starting beside it. Like KillChildWithThisProcess (which
+// it replaces: a process has one such setting), the child dies with us.
+void RunAtLowPriority(QProcess &process);
 
 // ---- windows and shell -----------------------------------------------------
 // Flags of the two frameless dialogs: their own taskbar entry, not on top.

@@ -893,6 +893,21 @@ RegularFileRead readOpened(int fd, qint64 size, char *buffer, qint64 capacity, q
 
 } // namespace
 
+// ---- background processes ------------------------------------------------------------
+
+void RunAtLowPriority(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    // Runs in the child between fork and exec: only async-signal-safe calls.
+    // A process has one modifier, so this one also ties the child to us.
+    process.setChildProcessModifier([parent] {
+        (void)::nice(10);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
 // ---- windows and shell ------------------------------------------------------------
 
 Qt::WindowFlags FramelessDialogFlags()

@@ -29,7 +29,10 @@ DropTarget DropTargetOf(const QList<QUrl> &urls)
     QUrl local(url);
     local.setHost(QString());
     const QString path = local.toLocalFile();
-    if (path.isEmpty())
+    // "file:http://host/a.mkv" and "file:-include=x" are local files too,
+    // with relative paths that the probe would fetch and the engine read as
+    // an option: only an absolute path names a file on this machine.
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)))
         return target;
     target.kind = QFileInfo(path).isDir() ? DropTarget::Kind::DiscFolder
                                           : DropTarget::Kind::MediaFiles;

@@ -20,8 +20,9 @@ struct DropTarget {
 };
 
 // A local file is a "file:" URL without a host, with "localhost", or with
-// this machine's host name; its path is the URL's local file path
-// (percent-decoding included), never the URL text.
+// this machine's host name, whose path is absolute; its path is the URL's
+// local file path (percent-decoding included), never the URL text. A
+// relative "file:" URL is no file: it is ignored like a remote one.
 DropTarget DropTargetOf(const QList<QUrl> &urls);
 
 } // namespace playlist

@@ -1,6 +1,7 @@
 #include "playlist/playlistmodel.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace playlist {
 
@@ -13,6 +14,14 @@ int PlayListModel::Append(const QList<PLAY_LIST_INFO> &items)
 void PlayListModel::Clear()
 {
     m_items.clear();
+}
+
+bool PlayListModel::SetDuration(int row, const QString &path, const QString &durationText)
+{
+    if (row < 0 || row >= m_items.size() || m_items.at(row).strPath != path)
+        return false;
+    m_items[row].strDuration = durationText;
+    return true;
 }
 
 int PlayListModel::FindRow(const QString &path) const
@@ -55,17 +64,32 @@ QString PlayListRowText(const QString &path)
 OpenFilesPlan PlanOpenMediaFiles(const PlayListModel &model, const QStringList &paths)
 {
     OpenFilesPlan plan;
-    if (paths.isEmpty())
+    for (const QString &path : paths) {
+        // A path that does not exist (yet) is listed as the design always
+        // did; one that exists must be a regular file: a FIFO or a device
+        // would keep the probe and the engine waiting in open() forever.
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile())
+            plan.skippedPaths.append(path);
+        else
+            plan.paths.append(path);
+    }
+    if (plan.paths.isEmpty())
         return plan;
     plan.open = true;
-    plan.currentPath = paths.first();
-    for (const QString &path : paths) {
-        if (model.FindRow(path) >= 0)
+    plan.currentPath = plan.paths.first();
+    // One pass over the list, whatever its length and the number of paths.
+    QSet<QString> listed;
+    listed.reserve(model.Count());
+    for (const PLAY_LIST_INFO &item : model.Items())
+        listed.insert(item.strPath);
+    for (const QString &path : plan.paths) {
+        if (listed.contains(path))
             plan.listedPaths.append(path);
         else
             plan.newPaths.append(path);
     }
-    plan.appendToPlayList = model.FindRow(paths.last()) < 0;
+    plan.appendToPlayList = !listed.contains(plan.paths.last());
     return plan;
 }
 

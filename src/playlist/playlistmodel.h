@@ -26,6 +26,9 @@ public:
     const PLAY_LIST_INFO &At(int row) const { return m_items.at(row); }
     const QList<PLAY_LIST_INFO> &Items() const { return m_items; }
 
+    // Gives the row its probed running time, when the row still holds that
+    // path (the list may have been rebuilt since the probe started).
+    bool SetDuration(int row, const QString &path, const QString &durationText);
     // First row whose path equals `path` exactly (case-sensitive); -1 if none.
     int FindRow(const QString &path) const;
 
@@ -51,7 +54,12 @@ QString PlayListRowText(const QString &path);
 // every item of the list is appended (also those already listed); if it is
 // listed already, none is.
 struct OpenFilesPlan {
-    bool open = false;             // false for an empty list: nothing happens at all
+    bool open = false;             // false when no path is left: nothing happens at all
+    QStringList paths;             // the given paths that may be media files, in the order
+                                   // given: all but skippedPaths; the rest of the plan is
+                                   // made of these alone
+    QStringList skippedPaths;      // given paths that exist but are no regular file (a folder,
+                                   // a FIFO, a device, a socket): never probed nor played
     QString currentPath;           // the first path: it becomes current and plays
     bool appendToPlayList = false; // append one item per given path, in the order given
     QStringList newPaths;          // given paths not yet in the play list, in the order given

@@ -51,6 +51,11 @@ bool run(const QString &program, const QStringList &args, int timeoutMs = 180000
     return p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// How far past a mark the engine's answer may be: it lands on the key frame
+// at or after the mark (one a second here), and reports the time of what its
+// demuxer has read, a little ahead of the picture.
+constexpr double kLead = 1.5;
+
 enum class Hue { Red, Green, Blue, Other };
 
 // The colour most of the picture has.
@@ -218,13 +223,13 @@ private slots:
         played.start();
         QTRY_VERIFY_WITH_TIMEOUT(played.elapsed() > 1000 && lastPosition() >= 0, 5000);
         const double expected = 4.0 + played.elapsed() / 1000.0;
-        QVERIFY2(lastPosition() >= 3.0 && lastPosition() <= expected + 1.0,
+        QVERIFY2(lastPosition() >= 3.0 && lastPosition() <= expected + kLead,
                  qPrintable(QString::number(lastPosition())));
 
         m_window->PlayNext(); // to the mark at 8 s
         played.restart();
         QTRY_VERIFY_WITH_TIMEOUT(lastPosition() >= 7.5, 4000);
-        QVERIFY2(lastPosition() <= 8.0 + played.elapsed() / 1000.0 + 1.0,
+        QVERIFY2(lastPosition() <= 8.0 + played.elapsed() / 1000.0 + kLead,
                  qPrintable(QString::number(lastPosition())));
 
         // Past 9 s, previous goes to the start of the chapter before the
@@ -233,7 +238,7 @@ private slots:
         m_window->PlayPre();
         played.restart();
         QTRY_VERIFY_WITH_TIMEOUT(lastPosition() < 7.0, 4000);
-        QVERIFY2(lastPosition() >= 3.0 && lastPosition() <= 4.0 + played.elapsed() / 1000.0 + 1.0,
+        QVERIFY2(lastPosition() >= 3.0 && lastPosition() <= 4.0 + played.elapsed() / 1000.0 + kLead,
                  qPrintable(QString::number(lastPosition())));
         QVERIFY(m_window->EngineProcess()->isRunning());
     }

@@ -108,6 +108,16 @@ class PlaybackTest : public QObject
 
     QLabel *label(const char *name) { return m_window->findChild<QLabel *>(QLatin1String(name)); }
 
+    // Pictures the engine wrote and nobody took over, in our private folders.
+    static QStringList enginePictures()
+    {
+        QStringList left;
+        const QDir runtime(QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")));
+        for (const QString &folder : runtime.entryList({"velmora-snapshots-*"}, QDir::Dirs))
+            left += QDir(runtime.filePath(folder)).entryList(QDir::Files);
+        return left;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -175,17 +185,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lastPosition() >= 9.0, 3000);
         QVERIFY2(qAbs(lastPosition() - 9.0) <= 1.0, qPrintable(QString::number(lastPosition())));
 
-        // A snapshot lands in the snapshot folder as JPEG; the engine's PNG goes.
-        m_window->Snapshot();
+        // A snapshot lands in the snapshot folder as JPEG; the engine's PNG
+        // goes. The home is fresh: the folder does not exist before.
         const QString folder = QDir::homePath() + "/Documents/Velmora BluRay Player/";
-        QDir().mkpath(folder);
+        QVERIFY(!QFileInfo::exists(folder));
+        m_window->Snapshot();
         QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder).entryList({"Snapshot-*.JPG"}).isEmpty(), 5000);
         QFile shot(folder + QDir(folder).entryList({"Snapshot-*.JPG"}).first());
         QVERIFY(shot.open(QIODevice::ReadOnly));
         QCOMPARE(shot.read(3), QByteArray("\xFF\xD8\xFF"));
         QVERIFY(QDir(m_window->ApplicationDataPath()).entryList({"*.png"}).isEmpty());
+        QTRY_COMPARE(enginePictures(), QStringList());
         m_window->StopBtn();
         QCOMPARE(m_window->CurrentPage(), int(DRUI::StartPage));
+    }
+
+    void oddDataAndSnapshotFoldersStillPlayAndSnapshot()
+    {
+        // A comma once cut the engine's filter list short, so that nothing
+        // played; an apostrophe cut the picture's name short, so that no
+        // snapshot was ever taken over.
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        const QString data = QDir::homePath() + "/d,at'a é=x:y";
+        const QString shots = QDir::homePath() + "/shots, it's é/";
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        delete m_window;
+        m_window = new DRUI;
+        m_window->InitWindow();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(QDir().mkpath(data + "/Velmora BluRay Player"));
+        QFile output(data + "/Velmora BluRay Player/OutputPath.txt");
+        QVERIFY(output.open(QIODevice::WriteOnly));
+        output.write(QFile::encodeName(shots));
+        output.close();
+        qputenv("XDG_DATA_HOME", savedData);
+
+        play(m_clip, 12);
+        QTRY_VERIFY_WITH_TIMEOUT(m_videoAt >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastPosition() >= 1.0, 5000);
+        m_window->Snapshot();
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(shots).entryList({"Snapshot-*.JPG"}).size() == 1, 5000);
+        QTRY_COMPARE(enginePictures(), QStringList());
+        QVERIFY(QDir(data + "/Velmora BluRay Player").entryList({"*.png"}).isEmpty());
+        m_window->StopBtn();
     }
 
     void theEndReturnsToTheStartPage()
@@ -277,11 +320,15 @@ private slots:
 
         auto *table = m_window->findChild<QTableWidget *>("playListTable");
         QCOMPARE(table->rowCount(), 3);
-        QStringList rows;
-        for (int row = 0; row < 3; ++row)
-            rows << table->item(row, 0)->text().trimmed() + " "
-                        + table->item(row, 0)->data(Qt::UserRole).value<PLAY_LIST_INFO>().strDuration;
-        QCOMPARE(rows, QStringList({"one.mkv 00:00:02", "two.mkv 00:00:03", "three.mkv 00:00:04"}));
+        // The rows come at once; their running times as the probes end.
+        const auto rows = [table] {
+            QStringList texts;
+            for (int row = 0; row < 3; ++row)
+                texts << table->item(row, 0)->text().trimmed() + " "
+                             + table->item(row, 0)->data(Qt::UserRole).value<PLAY_LIST_INFO>().strDuration;
+            return texts;
+        };
+        QTRY_COMPARE(rows(), QStringList({"one.mkv 00:00:02", "two.mkv 00:00:03", "three.mkv 00:00:04"}));
         QCOMPARE(m_window->PlayingPath(), folder.filePath("one.mkv"));
         QTRY_VERIFY_WITH_TIMEOUT(m_window->CurrentPage() == int(DRUI::VideoPage), 5000);
 

@@ -233,9 +233,18 @@ private slots:
         // Paused first: a playing engine whose window is gone often dies of
         // SIGPIPE on its next answer to a poll; a paused one writes nothing
         // and would sit there for good, unless it is tied to the window.
-        run("xdotool", {"mousemove", "--window", m_window, QString::number(m_playButton.x()),
-                        QString::number(m_playButton.y()), "click", "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(isIdle(engine), 10000);
+        // A click that lands while the machine is busy can be lost: click
+        // again until the engine idles (a paused one uses no CPU at all).
+        bool paused = false;
+        for (int attempt = 0; attempt < 3 && !paused; ++attempt) {
+            run("xdotool", {"mousemove", "--window", m_window, QString::number(m_playButton.x()),
+                            QString::number(m_playButton.y()), "click", "1"});
+            QElapsedTimer waited;
+            waited.start();
+            while (!paused && waited.elapsed() < 3000)
+                paused = isIdle(engine);
+        }
+        QVERIFY(paused);
         QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
         QVERIFY(program.waitForFinished(5000));
         QTRY_VERIFY_WITH_TIMEOUT(!isAlive(engine), 3000);

@@ -79,6 +79,48 @@ private slots:
         QCOMPARE(args.mid(common), tail);
     }
 
+    void relativePathIsAnchored_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("option") << 0 << "-include=evil.conf";
+        QTest::newRow("protocol") << 0 << "http://127.0.0.1:18765/movie.mkv";
+        QTest::newRow("dvd folder") << 1 << "DISC";
+        QTest::newRow("blu-ray folder") << 2 << "-DISC";
+    }
+    void relativePathIsAnchored()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString last = EngineArguments(Launch(kind, path)).last();
+        QDir::setCurrent(before);
+        QCOMPARE(last, dir.path() + "/" + path);
+        // An absolute path is passed byte for byte.
+        QCOMPARE(EngineArguments(Launch(kind, "/v/./a b//c")).last(), QStringLiteral("/v/./a b//c"));
+    }
+
+    void playablePath()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("a.mkv");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(IsPlayablePath(0, file));
+        QVERIFY(!IsPlayablePath(0, dir.path()));
+        QVERIFY(!IsPlayablePath(0, "/dev/zero"));
+        QVERIFY(!IsPlayablePath(0, dir.filePath("missing.mkv")));
+        QVERIFY(!IsPlayablePath(0, QString()));
+        for (int disc : {DvdSource, BluRaySource}) {
+            QVERIFY(IsPlayablePath(disc, dir.path()));
+            QVERIFY(IsPlayablePath(disc, file)); // an image
+            QVERIFY(!IsPlayablePath(disc, "/dev/zero"));
+        }
+    }
+
     void program_data()
     {
         QTest::addColumn<QString>("beside"); // what lies at <folder>/Player.exe

@@ -78,6 +78,25 @@ private slots:
         QTest::newRow("another machine") << QList<QUrl>{QUrl("file://fileserver/share/a.mkv")}
                                          << none << QStringList{};
         QTest::newRow("empty URL") << QList<QUrl>{QUrl()} << none << QStringList{};
+        // Relative "file:" URLs: the probe fetched the first from the web and
+        // the engine read the second as an option.
+        QTest::newRow("relative: web address")
+            << QList<QUrl>{QUrl("file:http://127.0.0.1:18765/movie.mkv")} << none << QStringList{};
+        QTest::newRow("relative: option") << QList<QUrl>{QUrl("file:-include=evil.conf")} << none
+                                          << QStringList{};
+        QTest::newRow("relative: percent-encoded option")
+            << QList<QUrl>{QUrl("file:%2Dinclude%3Devil.conf")} << none << QStringList{};
+        QTest::newRow("relative: plain name") << QList<QUrl>{QUrl("file:clip.mkv")} << none
+                                              << QStringList{};
+        QTest::newRow("relative first, absolute second: ignored")
+            << QList<QUrl>{QUrl("file:-x"), QUrl::fromLocalFile(clip)} << none << QStringList{};
+        QTest::newRow("absolute without host slashes")
+            << QList<QUrl>{QUrl("file:" + clip)} << files << QStringList{clip};
+        QTest::newRow("percent-encoded NUL") << QList<QUrl>{QUrl("file:///tmp/a%00b.mkv")} << none
+                                             << QStringList{};
+        QTest::newRow("percent-encoded web address stays a local path")
+            << QList<QUrl>{QUrl("file:///tmp/http%3A%2F%2F127.0.0.1%3A18765%2Fmovie.mkv")} << files
+            << QStringList{"/tmp/http://127.0.0.1:18765/movie.mkv"};
     }
     void drop()
     {

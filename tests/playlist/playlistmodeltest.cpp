@@ -140,6 +140,12 @@ private slots:
             << QStringList{"/v/x.mkv"} << QStringList{"/v/a.mkv", "/v/b.mkv"};
         QTest::newRow("case differs: new") << QStringList{"/v/A.mkv"} << true << true
                                            << QStringList{"/v/A.mkv"} << QStringList{};
+        // Existing paths that are no regular file are left out, as if not given.
+        QTest::newRow("device and folder alone: nothing")
+            << QStringList{"/dev/null", "/"} << false << false << QStringList{} << QStringList{};
+        QTest::newRow("device first: the next path plays")
+            << QStringList{"/dev/null", "/v/x.mkv", "/v/a.mkv", "/tmp"} << true << false
+            << QStringList{"/v/x.mkv"} << QStringList{"/v/a.mkv"};
     }
     void planOpenMediaFiles()
     {
@@ -151,7 +157,11 @@ private slots:
         const PlayListModel model = modelOf({"/v/a.mkv", "/v/b.mkv"});
         const playlist::OpenFilesPlan plan = playlist::PlanOpenMediaFiles(model, paths);
         QCOMPARE(plan.open, open);
-        QCOMPARE(plan.currentPath, paths.value(0));
+        QStringList kept = paths;
+        kept.removeIf([](const QString &p) { return p == "/dev/null" || p == "/" || p == "/tmp"; });
+        QCOMPARE(plan.paths, kept);
+        QCOMPARE(plan.skippedPaths.size(), paths.size() - kept.size());
+        QCOMPARE(plan.currentPath, kept.value(0));
         QCOMPARE(plan.appendToPlayList, append);
         QCOMPARE(plan.newPaths, newPaths);
         QCOMPARE(plan.listedPaths, listedPaths);

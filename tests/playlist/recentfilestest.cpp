@@ -2,6 +2,7 @@
 #include "playlist/recentfiles.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -108,7 +109,12 @@ private slots:
         qputenv("HOME", QFile::encodeName(m_root.filePath("home")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_root.filePath("data")));
         // An 8-bit locale made for this run only, so that the code page is
-        // not UTF-8 and a wrong decoding shows.
+        // not UTF-8 and a wrong decoding shows. The second run of this test
+        // keeps the UTF-8 locale it is given, where Latin-1 bytes are invalid.
+        if (qEnvironmentVariableIsSet("RECENTFILESTEST_KEEP_LOCALE")) {
+            m_latin1 = platform::LocaleCodeset() == "ISO-8859-1";
+            return;
+        }
         const QString locales = m_root.filePath("locale");
         QDir().mkpath(locales);
         QProcess localedef;
@@ -200,25 +206,119 @@ private slots:
     void longFileIsUsedAsRead_data()
     {
         QTest::addColumn<int>("count");
-        QTest::newRow("fifteen lines") << 15;
-        QTest::newRow("ten thousand lines") << 10000;
+        QTest::addColumn<int>("loaded");
+        QTest::newRow("fifteen lines") << 15 << 15;
+        QTest::newRow("a hundred lines") << 100 << 100;
+        QTest::newRow("a hundred and one lines") << 101 << 100;
+        QTest::newRow("ten thousand lines") << 10000 << 100;
     }
     void longFileIsUsedAsRead()
     {
         QFETCH(int, count);
+        QFETCH(int, loaded);
         const QStringList stored = numbered(QStringLiteral("/old/%1.mkv"), 0, count - 1);
         writeBytes(file(), lines(stored));
         RecentFiles recent(file());
         QVERIFY(recent.Load());
-        QCOMPARE(recent.Paths(), stored);
+        QCOMPARE(recent.Paths(), stored.first(loaded));
 
         // A new path pushes out the last entry only.
         QCOMPARE(recent.Add("/new.mkv"), AddResult::Saved);
-        QStringList expected = stored;
+        QStringList expected = stored.first(loaded);
         expected.removeLast();
         expected.prepend("/new.mkv");
         QCOMPARE(recent.Paths(), expected);
         QCOMPARE(readBytes(file()), lines(expected));
+    }
+
+    void hugeFileLoadsItsHeadAtOnce()
+    {
+        // Two million lines, as a stray or hostile file might hold.
+        QByteArray bytes;
+        bytes.reserve(2000000 * 16);
+        for (int i = 0; i < 2000000; ++i)
+            bytes.append("/v/").append(QByteArray::number(i)).append(".mkv\n");
+        writeBytes(file(), bytes);
+        RecentFiles recent(file());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(recent.Load());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(recent.Paths(), numbered(QStringLiteral("/v/%1.mkv"), 0, 99));
+    }
+
+    void headEndsInsideALine()
+    {
+        // Only the first 64 KiB are read; the line they cut is not taken.
+        QByteArray bytes("/v/a.mkv\n\n/v/b.mkv\n");
+        bytes.append(QByteArray(RecentFiles::kMaxLoadedBytes, 'x')).append("\n/v/c.mkv\n");
+        writeBytes(file(), bytes);
+        RecentFiles recent(file());
+        QVERIFY(recent.Load());
+        QCOMPARE(recent.Paths(), (QStringList{"/v/a.mkv", "/v/b.mkv"}));
+
+        // A file exactly as long as the head is complete: its last line counts.
+        QByteArray exact("/v/a.mkv\n");
+        exact.append(QByteArray(RecentFiles::kMaxLoadedBytes - exact.size(), 'y'));
+        writeBytes(file(), exact);
+        QVERIFY(recent.Load());
+        QCOMPARE(recent.Paths().size(), 2);
+        QCOMPARE(recent.Paths().last().size(), RecentFiles::kMaxLoadedBytes - 9);
+    }
+
+    void undecodableBytesSurviveAWrite()
+    {
+        // Latin-1 "café" and "naïve": invalid UTF-8, so under a UTF-8 locale
+        // they show with replacement characters, but the file keeps them.
+        const QByteArray before("/v/caf\xE9.mkv\n/v/na\xEFve \xFF.mkv\n");
+        writeBytes(file(), before);
+        RecentFiles recent(file());
+        QVERIFY(recent.Load());
+        QCOMPARE(recent.Paths().size(), 2);
+        QCOMPARE(recent.Add("/v/new.mkv"), AddResult::Saved);
+        QCOMPARE(readBytes(file()), "/v/new.mkv\n" + before);
+        // Read again, each line is still one entry and already listed.
+        RecentFiles again(file());
+        QVERIFY(again.Load());
+        QCOMPARE(again.Paths(), recent.Paths());
+        QCOMPARE(again.Add(recent.Paths().at(1)), AddResult::AlreadyListed);
+    }
+
+    void utf16File_data()
+    {
+        QTest::addColumn<QByteArray>("bom");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::newRow("little endian") << QByteArray("\xFF\xFE") << false;
+        QTest::newRow("big endian") << QByteArray("\xFE\xFF") << true;
+    }
+    void utf16File()
+    {
+        QFETCH(QByteArray, bom);
+        QFETCH(bool, bigEndian);
+        const auto utf16 = [bigEndian](const QString &text) {
+            QByteArray bytes;
+            for (QChar c : text) {
+                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+                bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+            }
+            return bytes;
+        };
+        // Windows line ends, a blank line, and a line feed byte (0x0A) that
+        // is only half of a character (U+010A).
+        const QString first = QString::fromUtf8("/v/日本 é.mkv");
+        const QString second = QString::fromUtf8("/v/\u010A.mkv");
+        writeBytes(file(), bom + utf16(first + "\r\n\r\n" + second + "\r\n"));
+        RecentFiles recent(file());
+        QVERIFY(recent.Load());
+        QCOMPARE(recent.Paths(), (QStringList{first, second}));
+
+        // Written back in the file's own form, every character kept.
+        QCOMPARE(recent.Add(QString::fromUtf8("/v/ü.mkv")), AddResult::Saved);
+        QCOMPARE(readBytes(file()),
+                 bom + utf16(QString::fromUtf8("/v/ü.mkv\n") + first + "\n" + second + "\n"));
+        RecentFiles again(file());
+        QVERIFY(again.Load());
+        QCOMPARE(again.Paths(), recent.Paths());
     }
 
     void binaryGarbageLoadsAndSurvivesRewrite()
@@ -340,6 +440,14 @@ private slots:
         QCOMPARE(recent.Add(QString::fromUtf8("/v/日本.mkv")), AddResult::NotStorable);
         QCOMPARE(recent.Paths(), QStringList{cafe});
         QCOMPARE(readBytes(file()), QByteArray("/v/caf\xE9 \xFF.mkv\n"));
+
+        // A newest path whose bytes begin like a UTF-16 byte-order mark
+        // ("ÿþ") must not turn the file into UTF-16 when read back.
+        const QString bomLike = QString::fromUtf8("ÿþ.mkv");
+        QCOMPARE(recent.Add(bomLike), AddResult::Saved);
+        RecentFiles reread(file());
+        QVERIFY(reread.Load());
+        QCOMPARE(reread.Paths(), (QStringList{bomLike, cafe}));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "engine/engineprocess.h"
 #include "fakeenginescript.h"
 #include "mainwindow/drui.h"
+#include "mainwindow/snapshotfile.h"
 #include "util/loghandler.h"
 
 #include <QAction>
@@ -94,11 +95,18 @@ private slots:
     {
         m_window->SetStartPosition(125);
         start({});
-        const QString appData = m_home.filePath("data") + "/Velmora BluRay Player/";
-        QCOMPARE(record().arguments,
+        // The engine writes its pictures into a private folder of ours whose
+        // name it can parse, whatever the user's folders are called.
+        QStringList arguments = record().arguments;
+        const int vf = int(arguments.indexOf("-vf")) + 1;
+        const QString prefix = arguments.value(vf).mid(int(strlen("screenshot=")));
+        QVERIFY2(IsSafeEnginePrefix(prefix) && QFileInfo(prefix).isDir(), qPrintable(prefix));
+        QCOMPARE(QFile::permissions(prefix) & 0x0777, QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        arguments[vf] = "screenshot=<prefix>";
+        QCOMPARE(arguments,
                  QStringList({"-demuxer", "lavf", "-ni", "-slave", "-quiet", "-wid",
                               QString::number(m_window->VideoSurface()->winId()), "-vo", "xv,x11,", "-zoom",
-                              "-lavdopts", "threads=4", "-vf", "screenshot=" + appData, "-af",
+                              "-lavdopts", "threads=4", "-vf", "screenshot=<prefix>", "-af",
                               "channels=6,volume=5.1:1", m_media}));
         QTRY_COMPARE(commands().mid(0, 2), QList<QByteArray>({"volume 50 2", "seek 125 2"}));
         QVERIFY(m_window->ElapsedMs() >= 125000);
@@ -492,12 +500,15 @@ private slots:
             QVERIFY(notes.open(QIODevice::WriteOnly));
             notes.write("my notes");
         }
-        const QString forged = appData + "0007.png";
-        QFile::copy(":/image/play.png", forged);
         start({"@50 *** screenshot '" + QFile::encodeName(bystander) + "' ***",
-               "@60 *** screenshot '{vf}0007.png' ***", // not asked for
+               "@500 *** screenshot '{vf}0007.png' ***", // not asked for
                "on screenshot !snapshot"});
-        QTest::qWait(300);
+        QTRY_VERIFY(record().arguments.contains("-vf"));
+        const QStringList arguments = record().arguments;
+        const QString engineFolder = arguments.value(arguments.indexOf("-vf") + 1).mid(int(strlen("screenshot=")));
+        const QString forged = engineFolder + "0007.png";
+        QVERIFY(QFile::copy(":/image/play.png", forged));
+        QTest::qWait(800);
         QVERIFY(QFile::exists(bystander));
         QVERIFY(QFile::exists(forged));
         QVERIFY(QDir(shots.path()).isEmpty());
@@ -511,7 +522,7 @@ private slots:
         QFile shot(shots.filePath(name));
         QVERIFY(shot.open(QIODevice::ReadOnly));
         QVERIFY(shot.read(3) == QByteArray("\xFF\xD8\xFF"));
-        QTRY_COMPARE(QDir(appData).entryList({"0*.png"}), QStringList({"0007.png"}));
+        QTRY_COMPARE(QDir(engineFolder).entryList({"0*.png"}), QStringList({"0007.png"}));
         QVERIFY(QFile::exists(bystander));
     }
 };
