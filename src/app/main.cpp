@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     platform::KeepAwake();
 
     DRUI window;
-    window.InitWindow();
+    window.InitWindow(/*playListLater=*/true);
     QObject::connect(&listener, &platform::InstanceListener::pathsReceived, &window,
                      [&window](const QStringList &received) { openPaths(window, received); });
     // Asked to end by the session, a terminal or kill: leave as the close

@@ -30,7 +30,9 @@ DRUI::DRUI(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(CTextCatalogue::Instance().GetText("MainWnd/ProTitle"));
     resize(1000, 680);
     setAcceptDrops(true);
-    setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
+    // The window icon is set once the first frame is painted (paintEvent):
+    // reading it decodes every frame of the .ico, time the first frame
+    // would otherwise wait for.
 
     m_playIcon = QIcon(QStringLiteral(":/image/play.png"));
     m_pauseIcon = QIcon(QStringLiteral(":/image/pause.png"));
@@ -46,8 +48,9 @@ DRUI::~DRUI()
     delete m_pMPlayerProcess;
 }
 
-void DRUI::InitWindow()
+void DRUI::InitWindow(bool playListLater)
 {
+    m_bPlayListLater = playListLater;
     delete m_pPageStack;
     m_pPageStack = new QStackedLayout;
     // Full screen belongs to the video page: whatever leaves that page (stop,
@@ -135,6 +138,13 @@ void DRUI::keyPressEvent(QKeyEvent *event)
 
 void DRUI::paintEvent(QPaintEvent *event)
 {
+    if (!testAttribute(Qt::WA_SetWindowIcon)) {
+        setAttribute(Qt::WA_SetWindowIcon); // posted once, not once per paint
+        QTimer::singleShot(0, this, [this] {
+            setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
+            EnsurePlayListTable();
+        });
+    }
     if (CurrentPage() == DiscMenuPage && m_nSourceKind == 2 && m_pDiscMenu) {
         m_pDiscMenu->show();
         if (m_pDiscAudioMenu && m_pSelectedAudio)
@@ -195,6 +205,7 @@ void DRUI::FullScreenBtn()
         return;
     }
     SetControlsVisible(false);
+    EnsurePlayListTable();
     m_pPlayListTable->hide();
     showFullScreen();
     m_bFullScreen = true;

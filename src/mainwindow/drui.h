@@ -54,8 +54,10 @@ public:
     ~DRUI() override;
 
     // Builds (or rebuilds, after a change of language) the widget tree and
-    // prepares the application-data folder.
-    void InitWindow();
+    // prepares the application-data folder. With playListLater the hidden
+    // play list is only built once the first frame is painted (or when
+    // something needs it sooner), so the window shows up earlier.
+    void InitWindow(bool playListLater = false);
 
     // What the engine, the tests and the later parts of the window read.
     QString ApplicationDataPath() const { return m_strAppDataPath; }
@@ -192,6 +194,9 @@ private:
     QPushButton *CreateStartPageButton(const char *textKey, const char *icon);
     QPushButton *CreateTransportButton(const char *icon);
     QTableWidget *CreatePlayListTable();
+    // Builds the play list if InitWindow left it for later; every use of
+    // m_pPlayListTable goes through it first.
+    void EnsurePlayListTable();
     void PrepareApplicationDataFolder();
     void SetControlsVisible(bool visible);
     void LeaveFullScreen();
@@ -237,6 +242,7 @@ private:
     QWidget *m_pContentRoot = nullptr;
     QLabel *m_pMenuStrip = nullptr;
     QTableWidget *m_pPlayListTable = nullptr;
+    bool m_bPlayListLater = false;
     QLabel *m_pStartTitle = nullptr;
     QLabel *m_pDiscBackground = nullptr;
     QLabel *m_pDiscTitle = nullptr;

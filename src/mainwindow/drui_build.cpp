@@ -76,7 +76,11 @@ QLabel *timeLabel()
 void DRUI::BuildUi()
 {
     delete m_pContentRoot;
-    m_pContentRoot = new QWidget;
+    // Built in place, under the central widget's style sheet, and every
+    // page joins the tree before the page stack shows one: each widget is
+    // then polished once, with the style it keeps, not once on its own and
+    // again when the tree moves under the central widget.
+    m_pContentRoot = new QWidget(centralWidget());
     auto *root = tightBox<QVBoxLayout>(m_pContentRoot);
 
     // Menu strip with its six buttons.
@@ -92,14 +96,15 @@ void DRUI::BuildUi()
     // Pages beside the (hidden) play list.
     auto *middle = tightBox<QHBoxLayout>();
     m_pPageStack->setContentsMargins(0, 0, 0, 0);
+    middle->addLayout(m_pPageStack, 8);
+    root->addLayout(middle, 60);
     m_pPageStack->addWidget(BuildStartPage());
     m_pPageStack->addWidget(BuildDiscMenuPage());
     m_pPageStack->addWidget(BuildVideoPage());
     m_pPageStack->setCurrentIndex(StartPage);
-    middle->addLayout(m_pPageStack, 8);
-    middle->addWidget(CreatePlayListTable(), 2);
-    m_pPlayListTable->hide();
-    root->addLayout(middle, 60);
+    m_pPlayListTable = nullptr; // went with the old tree
+    if (!m_bPlayListLater)
+        EnsurePlayListTable();
 
     root->addWidget(BuildControlBar(), 10);
 
@@ -329,6 +334,16 @@ QPushButton *DRUI::CreateTransportButton(const char *icon)
     // Space must never "click" the last button clicked.
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+void DRUI::EnsurePlayListTable()
+{
+    if (m_pPlayListTable)
+        return;
+    // Hidden before it joins the layout, so it never shows for a moment.
+    CreatePlayListTable()->hide();
+    // Beside the pages, in the row that holds them.
+    static_cast<QBoxLayout *>(m_pPageStack->parent())->addWidget(m_pPlayListTable, 2);
 }
 
 QTableWidget *DRUI::CreatePlayListTable()

@@ -358,8 +358,10 @@ void DRUI::BDToolMenu(QAction *action)
     if (!action)
         return;
     const QString c = action->data().toString();
-    if (c == QLatin1String("PlayList"))
+    if (c == QLatin1String("PlayList")) {
+        EnsurePlayListTable();
         m_pPlayListTable->setVisible(m_pPlayListTable->isHidden());
+    }
     else if (c == QLatin1String("Preferences"))
         RunPreferences();
     else if (c == QLatin1String("Snapshot"))

@@ -107,6 +107,7 @@ int DRUI::AddPlayListItems(const QList<PLAY_LIST_INFO> &items)
 {
     if (items.isEmpty())
         return 0;
+    EnsurePlayListTable();
     const int first = m_pPlayListTable->rowCount();
     m_pPlayListTable->setRowCount(first + int(items.size()));
     QFont font(QStringLiteral("Calibri"), 10);
@@ -123,6 +124,7 @@ int DRUI::AddPlayListItems(const QList<PLAY_LIST_INFO> &items)
 
 void DRUI::MarkCurrentPlayListRow(const QString &path)
 {
+    EnsurePlayListTable();
     const QList<int> marked = m_playList.RowsToMark(path);
     for (int row = 0; row < m_pPlayListTable->rowCount(); ++row) {
         if (QTableWidgetItem *cell = m_pPlayListTable->item(row, 0))

@@ -213,6 +213,27 @@ private slots:
         QVERIFY(table()->item(0, 0)->icon().isNull());
     }
 
+    // Left for later at start-up, the play list is built by the first paint,
+    // or sooner by the first files opened (say, from the command line).
+    void playListLeftForLater()
+    {
+        m_window->InitWindow(/*playListLater=*/true);
+        QVERIFY(!table());
+        openAll();
+        QVERIFY(table());
+        QCOMPARE(rowTexts().size(), 3);
+        QVERIFY(!table()->item(0, 0)->icon().isNull());
+        QVERIFY(!table()->isVisibleTo(m_window));
+
+        m_window->InitWindow(true);
+        QVERIFY(!table());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QTRY_VERIFY(table());
+        QVERIFY(!table()->isVisibleTo(m_window));
+        QCOMPARE(table()->parentWidget(), m_window->VideoSurface()->parentWidget()->parentWidget());
+    }
+
     void theFirstFilePlaysBeforeAnyProbeEnds()
     {
         // Every probe takes a second; the window must not wait for them.
