@@ -5,6 +5,7 @@
 #include "mainwindow/styles.h"
 #include "mainwindow/timelabel.h"
 #include "ui/textcatalogue.h"
+#include "ui/uihelpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,17 +20,8 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return CTextCatalogue::Instance().GetText(key);
-}
-
-QFont calibri(int points, bool bold = false)
-{
-    QFont font(QStringLiteral("Calibri"), points);
-    font.setBold(bold);
-    return font;
-}
+using ui::calibri;
+using ui::text;
 
 void setWhiteText(QWidget *widget)
 {

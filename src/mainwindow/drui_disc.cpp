@@ -12,6 +12,7 @@
 #include "mainwindow/styles.h"
 #include "ui/messagebox.h"
 #include "ui/textcatalogue.h"
+#include "ui/uihelpers.h"
 #include "util/formatting.h"
 
 #include <QAction>
@@ -145,9 +146,7 @@ QMenu *DRUI::CreateDiscMenu()
     menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
     menu->setAttribute(Qt::WA_TranslucentBackground);
     menu->setStyleSheet(QLatin1String(styles::kDiscMenu));
-    QFont font(QStringLiteral("Calibri"), 20);
-    font.setWeight(QFont::Bold);
-    menu->setFont(font);
+    menu->setFont(ui::calibri(20, true));
     QPalette palette = menu->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     menu->setPalette(palette);

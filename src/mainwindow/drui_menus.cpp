@@ -10,6 +10,7 @@
 #include "playlist/playlistinfo.h"
 #include "ui/processui.h"
 #include "ui/textcatalogue.h"
+#include "ui/uihelpers.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -25,10 +26,7 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return CTextCatalogue::Instance().GetText(key);
-}
+using ui::text;
 
 const char kLightSubMenu[] =
     "QMenu{background:rgba(255, 255, 255, 255);color: black;}"

@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "ui/textcatalogue.h"
+#include "ui/uihelpers.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -23,7 +24,7 @@ constexpr char kOkButtonStyle[] =
 
 QFont calibri12()
 {
-    return QFont(QStringLiteral("Calibri"), 12);
+    return ui::calibri(12);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "ui/outputpath.h"
 #include "ui/textcatalogue.h"
+#include "ui/uihelpers.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -17,17 +18,8 @@
 
 namespace {
 
-QString text(const char *key)
-{
-    return CTextCatalogue::Instance().GetText(key);
-}
-
-QFont calibri(int points, bool bold = false)
-{
-    QFont font(QStringLiteral("Calibri"), points);
-    font.setBold(bold);
-    return font;
-}
+using ui::calibri;
+using ui::text;
 
 const char kTextButton[] =
     "QPushButton{background-color:rgb(48, 81, 109);color:white;border-radius:5px;"
