@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <future>
+
 namespace {
 // The title the running instance's window is found by; it is the English
 // catalogue's window title, whatever language is current.
@@ -50,10 +52,15 @@ int main(int argc, char *argv[])
     // Listening from here on: a second start that comes while the window is
     // being built waits in the socket's queue until the event loop runs.
     platform::InstanceListener listener;
-    platform::KeepAwake();
 
     DRUI window;
     window.InitWindow(/*playListLater=*/true);
+    // Asking the desktop to stay awake can wait on a bus for up to a second
+    // or two: on a thread of its own, once the window is on the screen. It is
+    // joined before the window goes.
+    std::future<QStringList> keptAwake;
+    QObject::connect(&window, &DRUI::FirstFramePainted, &window,
+                     [&keptAwake] { keptAwake = std::async(std::launch::async, platform::KeepAwake); });
     QObject::connect(&listener, &platform::InstanceListener::pathsReceived, &window,
                      [&window](const QStringList &received) { openPaths(window, received); });
     // Asked to end by the session, a terminal or kill: leave as the close

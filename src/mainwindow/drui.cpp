@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -34,8 +35,10 @@ DRUI::DRUI(QWidget *parent) : QMainWindow(parent)
     // reading it decodes every frame of the .ico, time the first frame
     // would otherwise wait for.
 
-    m_playIcon = QIcon(QStringLiteral(":/image/play.png"));
-    m_pauseIcon = QIcon(QStringLiteral(":/image/pause.png"));
+    // From pixmaps: an icon made from a file name first asks every icon
+    // engine plugin whether it reads that suffix.
+    m_playIcon = QIcon(QPixmap(QStringLiteral(":/image/play.png")));
+    m_pauseIcon = QIcon(QPixmap(QStringLiteral(":/image/pause.png")));
     playlist::RegisterPlayListTypes();
     m_pRefreshTimer = new QTimer(this);
     connect(m_pRefreshTimer, &QTimer::timeout, this, &DRUI::DoRefreshGui);
@@ -143,6 +146,7 @@ void DRUI::paintEvent(QPaintEvent *event)
         QTimer::singleShot(0, this, [this] {
             setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
             EnsurePlayListTable();
+            emit FirstFramePainted();
         });
     }
     if (CurrentPage() == DiscMenuPage && m_nSourceKind == 2 && m_pDiscMenu) {

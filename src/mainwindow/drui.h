@@ -142,6 +142,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+signals:
+    // Once, just after the first frame: work that is not needed to show the
+    // window waits for this.
+    void FirstFramePainted();
+
 public slots:
     void BDFileMenu(QAction *action);
     void BDControlsMenu(QAction *action);

@@ -9,6 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include <memory>
+
 #include <algorithm>
 
 #include <signal.h>
@@ -125,6 +130,37 @@ struct Instance {
     }
 };
 
+// The X screen saver of the test's display: on or off, and how long it
+// waits for an idle display.
+struct ScreenSaver {
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    ~ScreenSaver()
+    {
+        xcb_set_screen_saver(c, 0, 0, XCB_BLANKING_DEFAULT, XCB_EXPOSURES_DEFAULT);
+        xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
+        sync();
+        xcb_disconnect(c);
+    }
+    void comeOnAfterOneSecond()
+    {
+        xcb_set_screen_saver(c, 1, 0, XCB_BLANKING_PREFERRED, XCB_EXPOSURES_ALLOWED);
+        reset();
+    }
+    void reset()
+    {
+        xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
+        sync();
+    }
+    void sync() { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+    bool isOn()
+    {
+        std::unique_ptr<xcb_screensaver_query_info_reply_t, decltype(&free)> info(
+            xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, root), nullptr), &free);
+        return info && info->state == XCB_SCREENSAVER_STATE_ON;
+    }
+};
+
 QString sandbox()
 {
     return qEnvironmentVariable("VELMORA_E2E_SANDBOX");
@@ -187,6 +223,28 @@ private slots:
 
     // "Open with": a fresh start opens its file, resolved against its own
     // working folder; a missing one is skipped with one log line.
+    // The private bus is disabled here, so the window falls back to
+    // suspending the X screen saver; the suspension goes with the process.
+    void screenSaverStaysOffWhileTheWindowIsOpen()
+    {
+        ScreenSaver saver;
+        saver.comeOnAfterOneSecond();
+        ProgramFolder program;
+        {
+            Instance app(program);
+            QVERIFY(app.waitForWindow());
+            saver.reset();
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 2500) {
+                QVERIFY2(!saver.isOn(), "the screen saver came on while the window was open");
+                QTest::qWait(100);
+            }
+        }
+        saver.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(saver.isOn(), 4000); // and would have without it
+    }
+
     void argumentsOpenOnAFreshStart()
     {
         ProgramFolder program;
