@@ -146,6 +146,7 @@ void DRUI::paintEvent(QPaintEvent *event)
         QTimer::singleShot(0, this, [this] {
             setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
             EnsurePlayListTable();
+            m_pVideoSurface->winId(); // the engine's window, made off the way to the first frame
             emit FirstFramePainted();
         });
     }

@@ -206,8 +206,9 @@ QWidget *DRUI::BuildVideoPage()
 {
     auto *page = new QWidget;
     m_pVideoSurface = new QLabel;
-    // The engine draws into this widget's X window, so it must have one.
-    m_pVideoSurface->setAttribute(Qt::WA_NativeWindow);
+    // The engine draws into this widget's X window. It is made just after the
+    // first frame (or when an engine asks for it): a native child makes its
+    // ancestors native too, and those windows cost the first frame time.
     m_pVideoSurface->installEventFilter(this);
     auto *box = tightBox<QHBoxLayout>(page);
     box->addWidget(m_pVideoSurface);

@@ -76,12 +76,14 @@ private slots:
         QVERIFY(seek->geometry().right() <= total->geometry().left());
     }
 
-    void videoSurfaceIsANativeWindow()
+    // The engine's window comes once the first frame is up, not before it.
+    void videoSurfaceBecomesANativeWindowAfterTheFirstFrame()
     {
         QWidget *surface = m_window.VideoSurface();
         QVERIFY(surface);
-        QVERIFY(surface->testAttribute(Qt::WA_NativeWindow));
-        QVERIFY(surface->winId() != 0);
+        QTRY_VERIFY(surface->testAttribute(Qt::WA_NativeWindow));
+        QVERIFY(surface->internalWinId() != 0);
+        QVERIFY(surface->internalWinId() != m_window.internalWinId());
     }
 
     void escapeAndDoubleClickWithoutPlaybackChangeNothing()
