@@ -4,10 +4,12 @@
 // the top centre is a uniform light colour: before Qt paints, the X server
 // shows its black-and-white root pattern there.
 //
-//   startup_bench PLAYER_DIR EMPTY_WINDOW_PROGRAM [RUNS] [OTHER_PLAYER_DIR]
+//   startup_bench PLAYER_DIR EMPTY_WINDOW_PROGRAM [RUNS] [OTHER_PLAYER_DIR|-] [TEXT_WINDOW_PROGRAM]
 //
 // OTHER_PLAYER_DIR: a second build of the player (say, before a change),
-// measured in the same rounds, so that both ratios come from one run.
+// measured in the same rounds, so that both ratios come from one run; "-"
+// for none. TEXT_WINDOW_PROGRAM: the empty window with one line of text
+// (bench_textwindow), the floor any window with text starts from.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,27 +141,33 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s PLAYER_DIR EMPTY_WINDOW_PROGRAM [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PLAYER_DIR EMPTY_WINDOW_PROGRAM [RUNS] [OTHER_PLAYER_DIR|-] [TEXT_WINDOW_PROGRAM]\n", argv[0]);
         return 2;
     }
     const QString playerDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString player = QDir(playerDir).filePath(QStringLiteral("velmora-bluray-player"));
     const QString empty = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
-    const QString other = argc > 4 ? QDir(QDir(QString::fromLocal8Bit(argv[4])).absolutePath()).filePath(QStringLiteral("velmora-bluray-player"))
-                                   : QString();
+    const QString other = argc > 4 && qstrcmp(argv[4], "-") != 0
+        ? QDir(QDir(QString::fromLocal8Bit(argv[4])).absolutePath()).filePath(QStringLiteral("velmora-bluray-player"))
+        : QString();
+    const QString text = argc > 5 ? QFileInfo(QString::fromLocal8Bit(argv[5])).absoluteFilePath() : QString();
     QTemporaryDir work;
 
-    std::vector<double> playerMs, emptyMs, otherMs;
+    std::vector<double> playerMs, emptyMs, otherMs, textMs;
     measure(player, work.path(), false); // warm the file cache once
     measure(empty, work.path(), false);
     if (!other.isEmpty())
         measure(other, work.path(), false);
+    if (!text.isEmpty())
+        measure(text, work.path(), false);
     for (int i = 0; i < runs; ++i) {
         playerMs.push_back(measure(player, work.path(), false).firstPaintMs);
         emptyMs.push_back(measure(empty, work.path(), false).firstPaintMs);
         if (!other.isEmpty())
             otherMs.push_back(measure(other, work.path(), false).firstPaintMs);
+        if (!text.isEmpty())
+            textMs.push_back(measure(text, work.path(), false).firstPaintMs);
     }
     const Sample playerMem = measure(player, work.path(), true);
     const Sample emptyMem = measure(empty, work.path(), true);
@@ -171,6 +179,11 @@ int main(int argc, char *argv[])
         const double o = median(otherMs);
         std::printf("first paint, median of %d: other player %.1f ms, ratio %.2f (%s)\n", runs, o, o / e,
                     qPrintable(other));
+    }
+    if (!text.isEmpty()) {
+        const double t = median(textMs);
+        std::printf("first paint, median of %d: one line of text %.1f ms, ratio %.2f (%s)\n", runs, t, t / e,
+                    qPrintable(text));
     }
     std::printf("resident memory at idle: player %ld KiB (peak %ld KiB), empty QMainWindow %ld KiB (peak %ld KiB)\n",
                 playerMem.idleRssKb, playerMem.peakRssKb, emptyMem.idleRssKb, emptyMem.peakRssKb);
