@@ -81,6 +81,7 @@ bool painted(xcb_connection_t *c, xcb_window_t w)
 }
 
 struct Sample {
+    double mappedMs = -1;
     double firstPaintMs = -1;
     long peakRssKb = 0;
     long idleRssKb = 0;
@@ -113,6 +114,8 @@ Sample measure(const QString &program, const QString &workingDir, bool measureMe
     Sample s;
     while (clock.elapsed() < 20000) {
         const xcb_window_t w = mappedWindowOf(x.c, root, pidAtom, uint32_t(p.processId()));
+        if (w && s.mappedMs < 0)
+            s.mappedMs = clock.nsecsElapsed() / 1e6;
         if (w && painted(x.c, w)) {
             s.firstPaintMs = clock.nsecsElapsed() / 1e6;
             break;
@@ -154,7 +157,7 @@ int main(int argc, char *argv[])
     const QString text = argc > 5 ? QFileInfo(QString::fromLocal8Bit(argv[5])).absoluteFilePath() : QString();
     QTemporaryDir work;
 
-    std::vector<double> playerMs, emptyMs, otherMs, textMs;
+    std::vector<double> playerMs, emptyMs, otherMs, textMs, playerMapMs, emptyMapMs;
     measure(player, work.path(), false); // warm the file cache once
     measure(empty, work.path(), false);
     if (!other.isEmpty())
@@ -162,8 +165,12 @@ int main(int argc, char *argv[])
     if (!text.isEmpty())
         measure(text, work.path(), false);
     for (int i = 0; i < runs; ++i) {
-        playerMs.push_back(measure(player, work.path(), false).firstPaintMs);
-        emptyMs.push_back(measure(empty, work.path(), false).firstPaintMs);
+        const Sample p = measure(player, work.path(), false);
+        const Sample e = measure(empty, work.path(), false);
+        playerMs.push_back(p.firstPaintMs);
+        playerMapMs.push_back(p.mappedMs);
+        emptyMs.push_back(e.firstPaintMs);
+        emptyMapMs.push_back(e.mappedMs);
         if (!other.isEmpty())
             otherMs.push_back(measure(other, work.path(), false).firstPaintMs);
         if (!text.isEmpty())
@@ -175,6 +182,8 @@ int main(int argc, char *argv[])
     const double p = median(playerMs), e = median(emptyMs);
     std::printf("first paint, median of %d: player %.1f ms, empty QMainWindow %.1f ms, ratio %.2f\n", runs, p,
                 e, p / e);
+    std::printf("window mapped, median of %d: player %.1f ms, empty QMainWindow %.1f ms\n", runs,
+                median(playerMapMs), median(emptyMapMs));
     if (!other.isEmpty()) {
         const double o = median(otherMs);
         std::printf("first paint, median of %d: other player %.1f ms, ratio %.2f (%s)\n", runs, o, o / e,
