@@ -30,7 +30,7 @@ void openPaths(DRUI &window, const QStringList &paths)
 int main(int argc, char *argv[])
 {
     // The video surface needs an X window of its own for the engine; its
-    // siblings do not, and each native window costs a round trip at start.
+    // siblings do not, and each native window costs round trips to the server.
     QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
