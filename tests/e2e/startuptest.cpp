@@ -227,6 +227,10 @@ private slots:
     // suspending the X screen saver; the suspension goes with the process.
     void screenSaverStaysOffWhileTheWindowIsOpen()
     {
+        // With a system bus, logind may take the inhibition instead, and the X
+        // screen saver is then not what keeps the display awake.
+        if (qEnvironmentVariableIsSet("DBUS_SYSTEM_BUS_ADDRESS") || QFile::exists("/run/dbus/system_bus_socket"))
+            QSKIP("a system bus is present: logind, not the X screen saver, may keep the display awake");
         ScreenSaver saver;
         saver.comeOnAfterOneSecond();
         ProgramFolder program;
