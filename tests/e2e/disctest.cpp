@@ -110,12 +110,20 @@ class DiscTest : public QObject
                 });
     }
 
+    // The engine's position answers since the last start, oldest first.
+    QList<double> positions() const
+    {
+        QList<double> seconds;
+        for (const engine::EngineLine &line : m_lines)
+            if (line.kind == engine::EngineLineKind::TimePosition)
+                seconds << line.text.mid(18).toDouble();
+        return seconds;
+    }
+
     double lastPosition() const
     {
-        for (auto it = m_lines.crbegin(); it != m_lines.crend(); ++it)
-            if (it->kind == engine::EngineLineKind::TimePosition)
-                return it->text.mid(18).toDouble();
-        return -1;
+        const QList<double> seconds = positions();
+        return seconds.isEmpty() ? -1 : seconds.last();
     }
 
     QImage grab(QWidget *widget)
@@ -217,14 +225,17 @@ private slots:
     {
         m_window->OpenDiscFolder(m_disc);
         choose(m_window->DiscChapterMenu(), 1); // 4 s
-        // The engine answers the first poll before it has read the seek, so
-        // look once it has played for a second: the mark plus that second.
+        // The engine may answer the first poll before it has read the seek,
+        // and its answers run about 2.3 s ahead of the picture. Played from
+        // the start instead, its third answer would still be below 3.5 s.
         QElapsedTimer played;
         played.start();
-        QTRY_VERIFY_WITH_TIMEOUT(played.elapsed() > 1000 && lastPosition() >= 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(positions().size() >= 3, 6000);
+        const QList<double> first = positions().mid(0, 3);
         const double expected = 4.0 + played.elapsed() / 1000.0;
-        QVERIFY2(lastPosition() >= 3.0 && lastPosition() <= expected + kLead,
-                 qPrintable(QString::number(lastPosition())));
+        const QString seen = QStringLiteral("%1 %2 %3").arg(first[0]).arg(first[1]).arg(first[2]);
+        QVERIFY2(first[1] >= 3.9 || first[2] >= 3.9, qPrintable(seen));
+        QVERIFY2(first[2] <= expected + kLead, qPrintable(seen));
 
         m_window->PlayNext(); // to the mark at 8 s
         played.restart();
