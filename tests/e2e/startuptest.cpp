@@ -12,9 +12,8 @@
 #include <xcb/screensaver.h>
 #include <xcb/xcb.h>
 
-#include <memory>
-
 #include <algorithm>
+#include <memory>
 
 #include <signal.h>
 
@@ -138,8 +137,7 @@ struct ScreenSaver {
     ~ScreenSaver()
     {
         xcb_set_screen_saver(c, 0, 0, XCB_BLANKING_DEFAULT, XCB_EXPOSURES_DEFAULT);
-        xcb_force_screen_saver(c, XCB_SCREEN_SAVER_RESET);
-        sync();
+        reset();
         xcb_disconnect(c);
     }
     void comeOnAfterOneSecond()
